@@ -1,0 +1,25 @@
+// The program's one source of heap memory for records and scratch buffers.
+//
+// Everything the list, the sort and the file commands take from the heap goes
+// through Allocate, so that a test can make any single allocation fail and
+// check that the program reports it and loses nothing.
+#pragma once
+
+#include <cstddef>
+
+namespace heap {
+
+// Returns `bytes` of uninitialised memory, or nullptr when none is to be had.
+// Never throws.
+void* Allocate(std::size_t bytes);
+
+// Gives back memory from Allocate; nullptr is allowed and ignored.
+void Release(void* p);
+
+// Test seam: the n-th call of Allocate from now (1 = the next one) returns
+// nullptr; n <= 0 switches failing off.  Allocations() counts every call
+// since start, failed ones included.
+void FailNth(long n);
+long Allocations();
+
+}  // namespace heap

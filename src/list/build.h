@@ -1,0 +1,23 @@
+// Building a list from the keyboard: the entry dialog and its three builders.
+#pragma once
+
+#include "console/console.h"
+#include "list/node.h"
+#include "menu/session.h"
+
+// Each writes the entry prompt, then reads records (student number first)
+// until the number 0, and returns the new list, or nullptr when 0 came first.
+// A record whose items do not read is refused with a message and its line is
+// dropped; the records before it stay.  At the end of the input the records
+// entered so far are returned.
+node* CreateListF(Console& io);  // head insertion: reverse order of entry
+node* CreateListR(Console& io);  // tail insertion: order of entry
+node* CreateListO(Console& io);  // head insertion, then sorted by student number
+
+// Building-submenu choices 1 to 3: the built list replaces the current one.
+void BuildHeadCommand(Session& s);
+void BuildTailCommand(Session& s);
+void BuildOrderedCommand(Session& s);
+
+// Makes `fresh` the current list and releases the one it replaces.
+void ReplaceList(Session& s, node* fresh);

@@ -1,0 +1,11 @@
+// student-records: keeps a list of student records and manages it through
+// numbered menus on the console.
+#include <unistd.h>
+
+#include "console/console.h"
+#include "menu/menu.h"
+
+int main() {
+  Console io(STDIN_FILENO, STDOUT_FILENO);
+  return RunMenu(io);
+}

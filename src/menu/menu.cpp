@@ -1,0 +1,89 @@
+#include "menu/menu.h"
+
+#include <cstdint>
+#include <span>
+
+#include "list/build.h"
+#include "list/delete.h"
+#include "list/order.h"
+#include "list/query.h"
+#include "menu/session.h"
+
+namespace {
+
+struct Choice {
+  int32_t number;
+  Command run;
+};
+
+struct Submenu {
+  text::Id menu;
+  text::Id prompt;
+  std::span<const Choice> choices;  // numbers not listed do nothing
+};
+
+struct MainChoice {
+  int32_t number;
+  bool needs_list;         // the no-list guard runs first
+  Command run;             // either a command ...
+  const Submenu* submenu;  // ... or a submenu
+};
+
+void ShowMainMenu(Session& s) { s.io.Line(text::kMainMenu); }
+void Quit(Session& s) { s.quit = true; }
+
+constexpr Choice kBuildChoices[] = {
+    {1, BuildHeadCommand},
+    {2, BuildTailCommand},
+    {3, BuildOrderedCommand},
+};
+constexpr Submenu kBuildMenu = {text::kBuildMenu, text::kBuildPrompt, kBuildChoices};
+
+constexpr MainChoice kMainChoices[] = {
+    {-1, false, ShowMainMenu, nullptr}, {0, false, Quit, nullptr},
+    {1, false, nullptr, &kBuildMenu},   {2, false, PrintCommand, nullptr},
+    {5, true, FindCommand, nullptr},    {9, false, SortCommand, nullptr},
+};
+
+// Writes the submenu and its prompt, reads the choice and runs it; the main
+// prompt follows whatever was chosen.
+void RunSubmenu(Session& s, const Submenu& m) {
+  s.io.Line(m.menu);
+  if (!AskInt(s.io, m.prompt, Echo::kNewline, &s.m2)) return;
+  for (const Choice& c : m.choices) {
+    if (c.number == s.m2) {
+      c.run(s);
+      return;
+    }
+  }
+}
+
+void Serve(Session& s) {
+  for (const MainChoice& c : kMainChoices) {
+    if (c.number != s.m1) continue;
+    if (c.needs_list && s.head == nullptr) {
+      s.io.Line(text::kNoList);
+    } else if (c.submenu != nullptr) {
+      RunSubmenu(s, *c.submenu);
+    } else {
+      c.run(s);
+    }
+    return;
+  }
+}
+
+}  // namespace
+
+int RunMenu(Console& io) {
+  Session s(io);
+  io.Line(text::kMainMenu);
+  while (!s.quit && AskInt(io, text::kMainPrompt, Echo::kNewline, &s.m1)) {
+    Serve(s);
+    if (io.ended) break;
+  }
+  // The end of the input ends the session as choice 0 does, line break included.
+  if (io.ended) io.out.Put('\n');
+  DeleteWhole(s.head);
+  io.out.Flush();
+  return 0;
+}

@@ -1,0 +1,22 @@
+// The state of the main menu loop, shared with the commands it runs.
+#pragma once
+
+#include <cstdint>
+
+#include "console/console.h"
+#include "list/node.h"
+
+struct Session {
+  explicit Session(Console& console) : io(console) {}
+
+  Console& io;
+  node* head = nullptr;  // the current list; owned by the session
+  int32_t m1 = 0;        // main-menu choice
+  int32_t m2 = 0;        // submenu choice, one for every submenu
+  int32_t pos = 0;       // position typed for inserting or deleting
+  int32_t id = 0;        // student number typed for finding or deleting
+  bool quit = false;     // choice 0 was made
+};
+
+// A command of a menu: runs on the session and writes its own dialog.
+using Command = void (*)(Session&);

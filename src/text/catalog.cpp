@@ -1,0 +1,117 @@
+// Compiled with -fexec-charset=GBK: the literals below are UTF-8 in this file
+// and GBK in the program.
+#include "text/catalog.h"
+
+#include <iterator>
+
+namespace text {
+namespace {
+
+struct Entry {
+  Id id;
+  std::string_view bytes;
+};
+
+// In the order of Id; the check below keeps it so.
+constexpr Entry kTexts[] = {
+    {kMainMenu,
+     "*****一级菜单*****\n"
+     "0-退出程序\n"
+     "1-创建学生记录链表\n"
+     "2-打印全部学生记录\n"
+     "3-插入一条新的学生记录\n"
+     "4-按条件删除一条学生记录\n"
+     "5-按学号查找学生记录\n"
+     "6-统计\n"
+     "7-销毁学生链表\n"
+     "8-将学生信息写入磁盘文件\n"
+     "******************\n"},
+    {kMainPrompt, "请输入菜单序列:"},
+    {kNoList, "请先创建链表"},
+    {kBuildMenu,
+     "****二级菜单1****\n"
+     "1)头插法\n"
+     "2)尾插法\n"
+     "3)创建按学号有序链表\n"
+     "4)打开学生信息文件创建链表\n"
+     "0)返回一级菜单\n"
+     "******************"},
+    {kInsertMenu,
+     "****二级菜单3****\n"
+     "1)按指定位序插入\n"
+     "2)在有序链表中插入\n"
+     "0)返回一级菜单\n"
+     "******************"},
+    {kDeleteMenu,
+     "****二级菜单4****\n"
+     "1)删除指定位置的记录\n"
+     "2)删除指定学号的记录\n"
+     "0)返回一级菜单\n"
+     "******************"},
+    {kStatsMenu,
+     "****二级菜单6****\n"
+     "1)统计学生人数\n"
+     "2)统计学生的平均成绩和最高分\n"
+     "3)统计不及格人数\n"
+     "0)返回一级菜单\n"
+     "******************"},
+    {kFileMenu,
+     "****二级菜单8****\n"
+     "1)重写学生文件\n"
+     "2)追加学生文件\n"
+     "3)清空学生文件\n"
+     "0)返回一级菜单\n"
+     "******************"},
+    {kBuildPrompt, "请输入二级菜单序列:"},
+    {kSubPrompt, "输入二级菜单序列："},
+
+    {kNoListYet, "还未创建链表!"},
+    {kListHeader, "[学号]    [姓名]   [性别]   [年龄]   [成绩]"},
+    {kFindPrompt, "输入想要查找的学号:"},
+    {kFoundHeader, "查找到\n[学号]    [姓名]   [性别]   [年龄]   [成绩]"},
+    {kIdNotFound, "未找到该学号"},
+
+    {kEntryPrompt, "            [姓名][性别][年龄][成绩]\n[学号]"},
+    {kIdPrompt, "[学号]"},
+    {kNewRecordPrompt, "输入新结点\n            [姓名][性别][年龄][成绩]\n[学号]"},
+    {kPosPrompt, "输入插入链表位置的位置："},
+
+    {kEmptyList, "空链表！"},
+    {kNotFound, "Not Found!"},
+    {kDeletePosPrompt, "被删除结点所在链表位置："},
+    {kDeleteIdPrompt, "输入指定学号："},
+
+    {kPopulationLabel, "链表总人数："},
+    {kAverageLabel, "平均分"},
+    {kMaxLabel, "，最高分"},
+    {kNotPassLabel, "不及格人数："},
+
+    {kNoFile, "找不到文件"},
+    {kEmptyFile, "空文件！"},
+
+    {kNotInteger, "请输入整数"},
+    {kOutOfRange, "整数超出范围"},
+    {kBadId, "学号输入无效，该记录未保存"},
+    {kBadSex, "性别输入无效，该记录未保存"},
+    {kBadAge, "年龄输入无效，该记录未保存"},
+    {kBadScore, "成绩输入无效，该记录未保存"},
+    {kNameTooLong, "姓名超过19个字节，该记录未保存"},
+    {kNameHasNul, "姓名含有空字符，该记录未保存"},
+    {kNoMemory, "内存不足，该记录未保存"},
+};
+
+static_assert(std::size(kTexts) == kCount, "one text for every id");
+
+constexpr bool InIdOrder() {
+  for (int i = 0; i < kCount; ++i) {
+    if (kTexts[i].id != i) return false;
+  }
+  return true;
+}
+static_assert(InIdOrder(), "texts are listed in the order of their ids");
+
+}  // namespace
+
+std::string_view Get(Id id) { return kTexts[id].bytes; }
+
+}  // namespace text

@@ -1,0 +1,72 @@
+// Every text the program writes on its own behalf, in one table.
+//
+// The table is compiled as GBK bytes (the consoles this program serves use code
+// page 936), so this is the one place where Chinese appears in the code.  A text
+// is fetched by its id; "as a line" in a comment means the caller adds one line
+// break when it writes it.  Names typed by the user never pass through here.
+#pragma once
+
+#include <string_view>
+
+namespace text {
+
+enum Id : int {
+  // Main menu.
+  kMainMenu,    // the menu itself; ends in a line break of its own
+  kMainPrompt,  // verbatim
+  kNoList,      // as a line: command needs a list and there is none
+  kBuildMenu,   // submenus, each as a line
+  kInsertMenu,
+  kDeleteMenu,
+  kStatsMenu,
+  kFileMenu,
+  kBuildPrompt,  // the building submenu's prompt, ASCII colon
+  kSubPrompt,    // every other submenu's prompt, full-width colon
+
+  // Printing and finding.
+  kNoListYet,    // as a line: printing the empty list
+  kListHeader,   // as a line
+  kFindPrompt,   // verbatim
+  kFoundHeader,  // as a line: "found", then the list header
+  kIdNotFound,   // as a line
+
+  // Keyboard entry of records.
+  kEntryPrompt,      // verbatim
+  kIdPrompt,         // verbatim
+  kNewRecordPrompt,  // verbatim
+  kPosPrompt,        // verbatim
+
+  // Deleting.
+  kEmptyList,        // verbatim, no line break
+  kNotFound,         // as a line
+  kDeletePosPrompt,  // verbatim
+  kDeleteIdPrompt,   // verbatim
+
+  // Statistics: pieces of the three reports; numbers go between them.
+  kPopulationLabel,
+  kAverageLabel,
+  kMaxLabel,
+  kNotPassLabel,
+
+  // Students file.
+  kNoFile,     // as a line
+  kEmptyFile,  // as a line
+
+  // Our own answers to input the dialog does not expect, each as a line.
+  kNotInteger,
+  kOutOfRange,
+  kBadId,
+  kBadSex,
+  kBadAge,
+  kBadScore,
+  kNameTooLong,
+  kNameHasNul,
+  kNoMemory,
+
+  kCount
+};
+
+// The bytes of text `id`.  Valid for the whole run.
+std::string_view Get(Id id);
+
+}  // namespace text

@@ -1,0 +1,106 @@
+#include "list/row.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "support/gbk.h"
+
+namespace {
+
+node Record(int32_t id, const std::string& name, int32_t sex, int32_t age, float score) {
+  node r{};
+  r.id = id;
+  std::memcpy(r.name, name.data(), std::min(name.size(), sizeof r.name - 1));
+  r.sex = sex;
+  r.age = age;
+  r.score = score;
+  return r;
+}
+
+std::string Row(const node& r) {
+  char buf[kMaxRow];
+  return std::string(buf, FormatRow(r, buf));
+}
+
+// What the C library writes for the row's format: the definition of a row.
+std::string Printf(const node& r) {
+  char buf[256];
+  int n = std::snprintf(buf, sizeof buf, "%6d %9s   %6d   %6d   %6.2f\n", r.id, r.name, r.sex % 2,
+                        r.age, static_cast<double>(r.score));
+  return std::string(buf, static_cast<std::size_t>(n));
+}
+
+struct RowCase {
+  const char* what;
+  node record;
+  std::string row;
+};
+
+TEST(RecordRow, LaysOutColumnsAsTheTableShows) {
+  const RowCase cases[] = {
+      {"plain row is 43 columns", Record(1, "Li", 1, 19, 90.5f),
+       "     1        Li        1       19    90.50\n"},
+      {"sex 3 shows 1", Record(2, "A", 3, 0, 0), "     2         A        1        0     0.00\n"},
+      {"sex 2 and -2 show 0", Record(3, "A", -2, 0, 0),
+       "     3         A        0        0     0.00\n"},
+      {"sex -3 keeps the sign of the remainder", Record(4, "A", -3, 0, 0),
+       "     4         A       -1        0     0.00\n"},
+      {"two Chinese characters take 4 of the 9 bytes", Record(5, Gbk("张三"), 0, 20, 60),
+       "     5      " + Gbk("张三") + "        0       20    60.00\n"},
+      {"a name of 19 bytes pushes the rest right", Record(6, "ABCDEFGHIJKLMNOPQRS", 1, 1, 1),
+       "     6 ABCDEFGHIJKLMNOPQRS        1        1     1.00\n"},
+      {"wide numbers are never cut", Record(-2147483647 - 1, "X", 1, 2147483647, -1000.5f),
+       "-2147483648         X        1   2147483647   -1000.50\n"},
+      {"score rounds half to even on exact halves", Record(7, "A", 0, 0, 0.125f),
+       "     7         A        0        0     0.12\n"},
+      {"negative zero keeps its sign", Record(8, "A", 0, 0, -0.0f),
+       "     8         A        0        0    -0.00\n"},
+      {"tiny negative score rounds to -0.00", Record(9, "A", 0, 0, -0.001f),
+       "     9         A        0        0    -0.00\n"},
+      {"infinity", Record(10, "A", 0, 0, std::numeric_limits<float>::infinity()),
+       "    10         A        0        0      inf\n"},
+      {"empty name is nine blanks", Record(11, "", 0, 0, 100),
+       "    11                  0        0   100.00\n"},
+  };
+  for (const RowCase& c : cases) {
+    EXPECT_EQ(Row(c.record), c.row) << c.what;
+  }
+}
+
+// Every score path (plain, huge, NaN, denormal) and every integer width must
+// match the C library byte for byte.
+TEST(RecordRow, MatchesPrintfOnRandomRecords) {
+  std::mt19937 rng(12345);
+  std::uniform_int_distribution<uint32_t> bits;
+  std::uniform_int_distribution<int> small(-1000, 100000);
+  for (int i = 0; i < 200000; ++i) {
+    uint32_t b = bits(rng);
+    float score;
+    switch (i % 4) {
+      case 0:  // any bit pattern at all
+        std::memcpy(&score, &b, sizeof score);
+        break;
+      case 1:  // two decimals, as typed
+        score = static_cast<float>(small(rng)) / 100.0f;
+        break;
+      case 2:  // exact halves of a cent, where rounding direction matters
+        score = static_cast<float>(small(rng)) / 8.0f;
+        break;
+      default:
+        score = static_cast<float>(small(rng)) * 1e9f;
+    }
+    node r = Record(static_cast<int32_t>(bits(rng)), std::string(i % 20, 'n'),
+                    static_cast<int32_t>(bits(rng)), i % 3 ? small(rng) : static_cast<int32_t>(b),
+                    score);
+    ASSERT_EQ(Row(r), Printf(r)) << "score bits " << b;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+// Running whole sessions of the program in-process.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+// The program's output for a session fed `input` (raw bytes).
+std::string RunSession(std::string_view input);
+
+// A test that runs in a fresh, empty working directory of its own, removed
+// afterwards, so that the students file and the export file are the test's.
+class InTempDir : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::string dir_;
+
+ private:
+  std::string old_dir_;
+};
+
+// Byte equality of console output; a failure shows both sides as UTF-8 and
+// the offset of the first difference.
+::testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual);
+#define EXPECT_BYTES(expected, actual) EXPECT_TRUE(SameBytes(expected, actual))

@@ -1,0 +1,61 @@
+// The program's texts as the tests expect them, written out in UTF-8 so that a
+// wrong byte in the program's own table shows up as a failure.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "support/gbk.h"
+
+namespace want {
+
+// The main menu as written at start: its own final line break and the one
+// added in writing it.
+inline const std::string kMenu =
+    Gbk("*****一级菜单*****\n"
+        "0-退出程序\n"
+        "1-创建学生记录链表\n"
+        "2-打印全部学生记录\n"
+        "3-插入一条新的学生记录\n"
+        "4-按条件删除一条学生记录\n"
+        "5-按学号查找学生记录\n"
+        "6-统计\n"
+        "7-销毁学生链表\n"
+        "8-将学生信息写入磁盘文件\n"
+        "******************\n\n");
+
+// The main prompt followed by the line break written after the choice is read.
+inline const std::string kAsk = Gbk("请输入菜单序列:\n");
+inline const std::string kPromptOnly = Gbk("请输入菜单序列:");
+
+inline const std::string kBuildMenu =
+    Gbk("****二级菜单1****\n"
+        "1)头插法\n"
+        "2)尾插法\n"
+        "3)创建按学号有序链表\n"
+        "4)打开学生信息文件创建链表\n"
+        "0)返回一级菜单\n"
+        "******************\n"
+        "请输入二级菜单序列:\n");
+
+inline const std::string kEntry = Gbk("            [姓名][性别][年龄][成绩]\n[学号]");
+inline const std::string kId = Gbk("[学号]");
+
+inline const std::string kHeader = Gbk("[学号]    [姓名]   [性别]   [年龄]   [成绩]\n");
+inline const std::string kNoListYet = Gbk("还未创建链表!\n");
+inline const std::string kNoList = Gbk("请先创建链表\n");
+inline const std::string kFindPrompt = Gbk("输入想要查找的学号:");
+inline const std::string kFound = Gbk("查找到\n[学号]    [姓名]   [性别]   [年龄]   [成绩]\n");
+inline const std::string kIdNotFound = Gbk("未找到该学号\n");
+
+// Answers to bad input, chosen by this program.
+inline const std::string kNotInteger = Gbk("请输入整数\n");
+inline const std::string kOutOfRange = Gbk("整数超出范围\n");
+inline const std::string kNameTooLong = Gbk("姓名超过19个字节，该记录未保存\n");
+inline const std::string kNameHasNul = Gbk("姓名含有空字符，该记录未保存\n");
+inline const std::string kBadSex = Gbk("性别输入无效，该记录未保存\n");
+inline const std::string kBadAge = Gbk("年龄输入无效，该记录未保存\n");
+inline const std::string kBadScore = Gbk("成绩输入无效，该记录未保存\n");
+inline const std::string kNoMemory = Gbk("内存不足，该记录未保存\n");
+
+}  // namespace want
