@@ -12,12 +12,6 @@ namespace {
 
 using namespace want;
 
-// A row for a record whose sex, age and score do not matter to the test.
-std::string R(const std::string& id, const std::string& name) {
-  return std::string(6 - id.size(), ' ') + id + " " + std::string(9 - name.size(), ' ') + name +
-         "        1       20    80.00\n";
-}
-
 // Input that builds a list with sub-choice `how` from (id, name) pairs and
 // prints it.
 std::string BuildAndPrint(char how, std::initializer_list<std::pair<const char*, const char*>> rs) {

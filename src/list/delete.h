@@ -1,7 +1,29 @@
-// Removing records from a list.
+// Removing records from a list.  Every record unlinked here is released at
+// once.
 #pragma once
 
+#include <cstdint>
+
+#include "console/console.h"
 #include "list/node.h"
+#include "menu/session.h"
+
+// Deletes record number `pos` and returns the first record afterwards.  A
+// one-record list loses its record whatever `pos` is.  The empty list gets
+// the message "empty list" (verbatim, no line break); a position with no
+// record in a longer list gets one line and nothing is deleted.
+node* DeletePos(Console& io, node* head, int32_t pos);
+
+// Deletes the first record, in list order, whose number is `id`, and returns
+// the first record afterwards; when there is none, writes "Not Found!" as a
+// line and the list is untouched.
+node* DeleteId(Console& io, node* head, int32_t id);
 
 // Releases every record of the list; the caller drops `head`.
 void DeleteWhole(node* head);
+
+// Deletion-submenu choices 1 (by position) and 2 (by student number), and
+// main-menu command 7 (destroy the list).
+void DeleteAtCommand(Session& s);
+void DeleteByIdCommand(Session& s);
+void DestroyCommand(Session& s);

@@ -31,7 +31,7 @@ char* FormatInt(char* out, int32_t v) {
 // "%6.2f" of the score widened to double.  A float times 100 is exact in a
 // double (24 + 7 significant bits), and nearbyint rounds halves to even as
 // printf does, so the cents below are printf's to the last digit.
-char* FormatScore(char* out, float score) {
+char* WriteScore(char* out, float score) {
   double d = score;
   if (!(std::fabs(d) < 1e15)) {  // huge, infinite or NaN: printf's own spelling
     char wide[64];
@@ -66,7 +66,11 @@ std::size_t FormatRow(const node& r, char* out) {
   std::memcpy(p, "   ", 3);
   p = FormatInt(p + 3, r.age);
   std::memcpy(p, "   ", 3);
-  p = FormatScore(p + 3, r.score);
+  p = WriteScore(p + 3, r.score);
   *p++ = '\n';
   return static_cast<std::size_t>(p - out);
+}
+
+std::size_t FormatScore(float score, char* out) {
+  return static_cast<std::size_t>(WriteScore(out, score) - out);
 }

@@ -14,3 +14,6 @@ inline constexpr std::size_t kMaxRow = 128;
 // Writes the row of `r` to `out` (at least kMaxRow bytes; not zero-terminated)
 // and returns its length.
 std::size_t FormatRow(const node& r, char* out);
+
+// Writes `score` as "%6.2f" writes it widened to double; returns the length.
+std::size_t FormatScore(float score, char* out);

@@ -5,9 +5,11 @@
 
 #include "list/build.h"
 #include "list/delete.h"
+#include "list/insert.h"
 #include "list/order.h"
 #include "list/query.h"
 #include "menu/session.h"
+#include "stats/stats.h"
 
 namespace {
 
@@ -39,10 +41,36 @@ constexpr Choice kBuildChoices[] = {
 };
 constexpr Submenu kBuildMenu = {text::kBuildMenu, text::kBuildPrompt, kBuildChoices};
 
+constexpr Choice kInsertChoices[] = {
+    {1, InsertAtCommand},
+    {2, InsertInOrderCommand},
+};
+constexpr Submenu kInsertMenu = {text::kInsertMenu, text::kSubPrompt, kInsertChoices};
+
+constexpr Choice kDeleteChoices[] = {
+    {1, DeleteAtCommand},
+    {2, DeleteByIdCommand},
+};
+constexpr Submenu kDeleteMenu = {text::kDeleteMenu, text::kSubPrompt, kDeleteChoices};
+
+constexpr Choice kStatsChoices[] = {
+    {1, PopulationCommand},
+    {2, AverageAndMaxCommand},
+    {3, NotPassCommand},
+};
+constexpr Submenu kStatsMenu = {text::kStatsMenu, text::kSubPrompt, kStatsChoices};
+
 constexpr MainChoice kMainChoices[] = {
-    {-1, false, ShowMainMenu, nullptr}, {0, false, Quit, nullptr},
-    {1, false, nullptr, &kBuildMenu},   {2, false, PrintCommand, nullptr},
-    {5, true, FindCommand, nullptr},    {9, false, SortCommand, nullptr},
+    {-1, false, ShowMainMenu, nullptr},   // not listed: the menu again
+    {0, false, Quit, nullptr},            // end the program
+    {1, false, nullptr, &kBuildMenu},     // build a list
+    {2, false, PrintCommand, nullptr},    // print it
+    {3, false, nullptr, &kInsertMenu},    // insert a record
+    {4, true, nullptr, &kDeleteMenu},     // delete a record
+    {5, true, FindCommand, nullptr},      // find a record by student number
+    {6, true, nullptr, &kStatsMenu},      // statistics
+    {7, false, DestroyCommand, nullptr},  // destroy the list
+    {9, false, SortCommand, nullptr},     // not listed: sort by student number
 };
 
 // Writes the submenu and its prompt, reads the choice and runs it; the main

@@ -62,6 +62,8 @@ enum Id : int {
   kNameTooLong,
   kNameHasNul,
   kNoMemory,
+  kBadInsertPos,
+  kBadDeletePos,
 
   kCount
 };

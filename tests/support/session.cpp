@@ -3,16 +3,44 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "console/console.h"
 #include "menu/menu.h"
 #include "support/gbk.h"
+#include "support/texts.h"
 
 std::string RunSession(std::string_view input) {
   Console io(input);
   EXPECT_EQ(RunMenu(io), 0);
   return io.out.collected();
+}
+
+std::string MakeList(std::initializer_list<const char*> records) {
+  std::string in = "1 2\n";
+  for (const char* r : records) {
+    in += r;
+    in += std::count(r, r + std::strlen(r), ' ') == 1 ? " 1 20 80\n" : "\n";
+  }
+  return in + "0\n";
+}
+
+std::string LastPrint(const std::string& output) {
+  std::size_t header = output.rfind(want::kHeader);
+  std::size_t none = output.rfind(want::kNoListYet);
+  if (none != std::string::npos && (header == std::string::npos || none > header)) {
+    return "(no list)";
+  }
+  if (header == std::string::npos) return "(never printed)";
+  std::size_t rows = header + want::kHeader.size();
+  return output.substr(rows, output.find(want::kPromptOnly, rows) - rows);
+}
+
+std::string R(const std::string& id, const std::string& name) {
+  return std::string(6 - id.size(), ' ') + id + " " + std::string(9 - name.size(), ' ') + name +
+         "        1       20    80.00\n";
 }
 
 void InTempDir::SetUp() {

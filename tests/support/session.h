@@ -9,6 +9,17 @@
 // The program's output for a session fed `input` (raw bytes).
 std::string RunSession(std::string_view input);
 
+// Input that makes the current list by tail insertion, from records given as
+// "id name" (sex 1, age 20, score 80 each) or as whole "id name sex age score".
+std::string MakeList(std::initializer_list<const char*> records);
+
+// The rows written by the last printing of the list in `output`, or
+// "(no list)" when the last printing found none.
+std::string LastPrint(const std::string& output);
+
+// The row of a record made by MakeList from "id name".
+std::string R(const std::string& id, const std::string& name);
+
 // A test that runs in a fresh, empty working directory of its own, removed
 // afterwards, so that the students file and the export file are the test's.
 class InTempDir : public ::testing::Test {

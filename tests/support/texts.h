@@ -38,8 +38,39 @@ inline const std::string kBuildMenu =
         "******************\n"
         "请输入二级菜单序列:\n");
 
+inline const std::string kInsertMenu =
+    Gbk("****二级菜单3****\n"
+        "1)按指定位序插入\n"
+        "2)在有序链表中插入\n"
+        "0)返回一级菜单\n"
+        "******************\n"
+        "输入二级菜单序列：\n");
+inline const std::string kDeleteMenu =
+    Gbk("****二级菜单4****\n"
+        "1)删除指定位置的记录\n"
+        "2)删除指定学号的记录\n"
+        "0)返回一级菜单\n"
+        "******************\n"
+        "输入二级菜单序列：\n");
+inline const std::string kStatsMenu =
+    Gbk("****二级菜单6****\n"
+        "1)统计学生人数\n"
+        "2)统计学生的平均成绩和最高分\n"
+        "3)统计不及格人数\n"
+        "0)返回一级菜单\n"
+        "******************\n"
+        "输入二级菜单序列：\n");
+
 inline const std::string kEntry = Gbk("            [姓名][性别][年龄][成绩]\n[学号]");
 inline const std::string kId = Gbk("[学号]");
+
+inline const std::string kNewRecord =
+    Gbk("输入新结点\n            [姓名][性别][年龄][成绩]\n[学号]");
+inline const std::string kPosPrompt = Gbk("输入插入链表位置的位置：");
+inline const std::string kDeletePosPrompt = Gbk("被删除结点所在链表位置：");
+inline const std::string kDeleteIdPrompt = Gbk("输入指定学号：");
+inline const std::string kEmptyList = Gbk("空链表！");
+inline const std::string kNotFound = "Not Found!\n";
 
 inline const std::string kHeader = Gbk("[学号]    [姓名]   [性别]   [年龄]   [成绩]\n");
 inline const std::string kNoListYet = Gbk("还未创建链表!\n");
@@ -57,5 +88,8 @@ inline const std::string kBadSex = Gbk("性别输入无效，该记录未保存\
 inline const std::string kBadAge = Gbk("年龄输入无效，该记录未保存\n");
 inline const std::string kBadScore = Gbk("成绩输入无效，该记录未保存\n");
 inline const std::string kNoMemory = Gbk("内存不足，该记录未保存\n");
+inline const std::string kBadId = Gbk("学号输入无效，该记录未保存\n");
+inline const std::string kBadInsertPos = Gbk("插入位置无效，该记录未保存\n");
+inline const std::string kBadDeletePos = Gbk("该位置没有记录\n");
 
 }  // namespace want

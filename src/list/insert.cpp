@@ -1,0 +1,85 @@
+#include "list/insert.h"
+
+#include "console/reader.h"
+#include "list/entry.h"
+
+node* InsertPos(node* head, node* q, int32_t pos) {
+  if (head == nullptr) return q;
+  if (pos < 1) return nullptr;
+  if (pos == 1) {
+    q->next = head;
+    return q;
+  }
+  node* before = head;
+  for (int32_t i = 2; i < pos; ++i) {
+    before = before->next;
+    if (before == nullptr) return nullptr;
+  }
+  q->next = before->next;
+  before->next = q;
+  return head;
+}
+
+node* InsertList(node* head, node* q) {
+  if (head == nullptr) return q;
+  if (head->id > q->id) {
+    q->next = head;
+    return q;
+  }
+  node* before = head;
+  while (before->next != nullptr && before->next->id < q->id) before = before->next;
+  q->next = before->next;
+  before->next = q;
+  return head;
+}
+
+namespace {
+
+// Writes the record prompt and reads a whole record into a new heap record;
+// nullptr when it was refused (the reason written) or the input ended.
+node* ReadNewRecord(Console& io) {
+  io.Write(text::kNewRecordPrompt);
+  node typed{};
+  switch (ReadInt(io.in, &typed.id)) {
+    case ReadResult::kOk:
+      break;
+    case ReadResult::kEnd:
+      io.ended = true;
+      return nullptr;
+    default:
+      io.Line(text::kBadId);
+      SkipLine(io.in);
+      return nullptr;
+  }
+  if (ReadRecordRest(io, &typed) != EntryResult::kOk) return nullptr;
+  node* q = NewNode();
+  if (q == nullptr) {
+    io.Line(text::kNoMemory);
+    return nullptr;
+  }
+  CopyPayload(*q, typed);
+  return q;
+}
+
+}  // namespace
+
+void InsertAtCommand(Session& s) {
+  node* q = ReadNewRecord(s.io);
+  if (q == nullptr) return;
+  if (!AskInt(s.io, text::kPosPrompt, Echo::kNone, &s.pos)) {
+    FreeNode(q);
+    return;
+  }
+  node* head = InsertPos(s.head, q, s.pos);
+  if (head == nullptr) {
+    FreeNode(q);
+    s.io.Line(text::kBadInsertPos);
+    return;
+  }
+  s.head = head;
+}
+
+void InsertInOrderCommand(Session& s) {
+  node* q = ReadNewRecord(s.io);
+  if (q != nullptr) s.head = InsertList(s.head, q);
+}

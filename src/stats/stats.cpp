@@ -1,0 +1,62 @@
+#include "stats/stats.h"
+
+#include <string>
+#include <string_view>
+
+#include "list/query.h"
+#include "list/row.h"
+
+float Average(const node* head) {
+  float sum = 0.0f;
+  int32_t n = 0;
+  for (const node* r = head; r != nullptr; r = r->next) {
+    sum += r->score;
+    ++n;
+  }
+  return sum / static_cast<float>(n);
+}
+
+float Max(const node* head) {
+  float best = head->score;
+  for (const node* r = head; r != nullptr; r = r->next) {
+    if (r->score > best) best = r->score;
+  }
+  return best;
+}
+
+int32_t NotPass(const node* head) {
+  int32_t n = 0;
+  for (const node* r = head; r != nullptr; r = r->next) {
+    if (r->score < kPassMark) ++n;
+  }
+  return n;
+}
+
+namespace {
+
+void WriteCount(Console& io, text::Id label, int32_t n) {
+  io.Write(label);
+  io.Write(std::to_string(n));
+  io.out.Put('\n');
+}
+
+void WriteScore(Console& io, float score) {
+  char buf[kMaxRow];
+  io.Write(std::string_view(buf, FormatScore(score, buf)));
+}
+
+}  // namespace
+
+void PopulationCommand(Session& s) { WriteCount(s.io, text::kPopulationLabel, Population(s.head)); }
+
+void AverageAndMaxCommand(Session& s) {
+  float best = Max(s.head);
+  float mean = Average(s.head);
+  s.io.Write(text::kAverageLabel);
+  WriteScore(s.io, mean);
+  s.io.Write(text::kMaxLabel);
+  WriteScore(s.io, best);
+  s.io.Write("\n\n");
+}
+
+void NotPassCommand(Session& s) { WriteCount(s.io, text::kNotPassLabel, NotPass(s.head)); }
