@@ -39,6 +39,7 @@ bool Input::Fetch() {
     if (n <= 0) {
       buf_.resize(end_);
       ended_ = true;
+      failed_ = n < 0;
       return false;
     }
     end_ += static_cast<std::size_t>(n);

@@ -33,6 +33,8 @@ class Input {
 
   // True once a fetch found nothing more, or the descriptor failed.
   bool exhausted() const { return pos_ >= end_ && ended_; }
+  // True when the input ended because reading the descriptor failed.
+  bool failed() const { return failed_; }
 
   // Line breaks taken so far by the white-space readers (reader.h), for
   // messages that name a line.
@@ -48,4 +50,5 @@ class Input {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool ended_ = false;
+  bool failed_ = false;
 };

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+#include "files/export_file.h"
+#include "files/students_file.h"
 #include "list/build.h"
 #include "list/delete.h"
 #include "list/insert.h"
@@ -38,6 +40,7 @@ constexpr Choice kBuildChoices[] = {
     {1, BuildHeadCommand},
     {2, BuildTailCommand},
     {3, BuildOrderedCommand},
+    {4, LoadCommand},
 };
 constexpr Submenu kBuildMenu = {text::kBuildMenu, text::kBuildPrompt, kBuildChoices};
 
@@ -60,6 +63,13 @@ constexpr Choice kStatsChoices[] = {
 };
 constexpr Submenu kStatsMenu = {text::kStatsMenu, text::kSubPrompt, kStatsChoices};
 
+constexpr Choice kFileChoices[] = {
+    {1, ExportCommand},
+    {2, AppendCommand},
+    {3, ClearCommand},
+};
+constexpr Submenu kFileMenu = {text::kFileMenu, text::kSubPrompt, kFileChoices};
+
 constexpr MainChoice kMainChoices[] = {
     {-1, false, ShowMainMenu, nullptr},   // not listed: the menu again
     {0, false, Quit, nullptr},            // end the program
@@ -70,6 +80,7 @@ constexpr MainChoice kMainChoices[] = {
     {5, true, FindCommand, nullptr},      // find a record by student number
     {6, true, nullptr, &kStatsMenu},      // statistics
     {7, false, DestroyCommand, nullptr},  // destroy the list
+    {8, false, nullptr, &kFileMenu},      // write the list to the files
     {9, false, SortCommand, nullptr},     // not listed: sort by student number
 };
 

@@ -100,6 +100,18 @@ constexpr Entry kTexts[] = {
     {kNoMemory, "内存不足，该记录未保存"},
     {kBadInsertPos, "插入位置无效，该记录未保存"},
     {kBadDeletePos, "该位置没有记录"},
+
+    {kBadLine, "学生文件第"},
+    {kBadLineLoaded, "行无法读取，只载入了此前的记录"},
+    {kBadLineNotAppended, "行无法读取，未追加任何记录"},
+    {kCutShortNotAppended, "学生文件的最后一条记录不完整，未追加任何记录"},
+    {kLoadReadFailed, "读取文件Student_information.txt时出错，只载入了此前的记录"},
+    {kAppendReadFailed, "读取文件Student_information.txt时出错，未追加任何记录"},
+    {kLoadNoMemory, "内存不足，只载入了此前的记录"},
+    {kAppendNoMemory, "内存不足，未追加任何记录"},
+    {kExportFailed, "无法写入文件Student_information.csv，原文件保持不变"},
+    {kAppendFailed, "无法写入文件Student_information.txt，原文件保持不变"},
+    {kClearFailed, "无法清空文件Student_information.txt"},
 };
 
 static_assert(std::size(kTexts) == kCount, "one text for every id");

@@ -65,6 +65,20 @@ enum Id : int {
   kBadInsertPos,
   kBadDeletePos,
 
+  // Our own answers to files that do not read or cannot be written, each as a
+  // line; kBadLine is followed by a line number and one of the two endings.
+  kBadLine,
+  kBadLineLoaded,
+  kBadLineNotAppended,
+  kCutShortNotAppended,
+  kLoadReadFailed,
+  kAppendReadFailed,
+  kLoadNoMemory,
+  kAppendNoMemory,
+  kExportFailed,
+  kAppendFailed,
+  kClearFailed,
+
   kCount
 };
 

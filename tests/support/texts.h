@@ -61,6 +61,15 @@ inline const std::string kStatsMenu =
         "******************\n"
         "输入二级菜单序列：\n");
 
+inline const std::string kFileMenu =
+    Gbk("****二级菜单8****\n"
+        "1)重写学生文件\n"
+        "2)追加学生文件\n"
+        "3)清空学生文件\n"
+        "0)返回一级菜单\n"
+        "******************\n"
+        "输入二级菜单序列：\n");
+
 inline const std::string kEntry = Gbk("            [姓名][性别][年龄][成绩]\n[学号]");
 inline const std::string kId = Gbk("[学号]");
 

@@ -1,0 +1,44 @@
+// The students file: its record-line format, loading a list from it,
+// appending new records to it, and emptying it.
+//
+// A record line is what "%d%s %d%d%f\n" reads: student number, name (one
+// word), sex, age and score, separated by any white space, the white space
+// after the score included.  The program writes each record as its record row.
+#pragma once
+
+#include "console/console.h"
+#include "console/input.h"
+#include "list/node.h"
+#include "menu/session.h"
+
+enum class LineResult {
+  kRecord,    // all five fields read
+  kCutShort,  // the input ended after the student number and before the score
+  kEnd,       // only white space was left
+  kBad,       // a field does not read; the line of its first byte is in.line_breaks + 1
+};
+
+// Reads one record line into the payload of `r`.  On kCutShort the fields
+// not reached keep the values they had.
+LineResult ReadRecordLine(Input& in, node* r);
+
+// Loads the students file as a new list in file order.  A missing file gets
+// "file not found", a file of no bytes "empty file", each as a line, and the
+// empty list.  Content that does not read, a failed read or an exhausted heap
+// ends the load with one line; the records before it are kept.
+node* ReadFile(Console& io);
+
+// Appends to the students file the row of each record of the list whose
+// student number the file does not hold yet, counting rows this call appends;
+// creates the file if missing.  Writes nothing, and says why in one line,
+// when the file holds content that does not read or ends in a cut-short
+// record.  On a failed write the file is cut back to its former length.
+void AddFile(Console& io, const node* head);
+
+// Empties the students file, creating it if missing.
+void DeleteFile(Console& io);
+
+// Building-submenu choice 4 and file-submenu choices 2 and 3.
+void LoadCommand(Session& s);
+void AppendCommand(Session& s);
+void ClearCommand(Session& s);

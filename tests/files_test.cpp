@@ -1,0 +1,313 @@
+// The students file (load, append, clear) and the export file (rewrite).
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "base/heap.h"
+#include "console/input.h"
+#include "files/students_file.h"
+#include "support/files.h"
+#include "support/gbk.h"
+#include "support/session.h"
+#include "support/texts.h"
+
+namespace {
+
+using namespace want;
+
+const std::string kLoad = "1 4 ";
+const std::string kNoFile = Gbk("找不到文件\n");
+const std::string kEmptyFile = Gbk("空文件！\n");
+const std::string kExportFailed = Gbk("无法写入文件Student_information.csv，原文件保持不变\n");
+const std::string kAppendFailed = Gbk("无法写入文件Student_information.txt，原文件保持不变\n");
+const std::string kClearFailed = Gbk("无法清空文件Student_information.txt\n");
+const std::string kCutShort = Gbk("学生文件的最后一条记录不完整，未追加任何记录\n");
+const std::string kLoadNoMemory = Gbk("内存不足，只载入了此前的记录\n");
+const std::string kAppendNoMemory = Gbk("内存不足，未追加任何记录\n");
+std::string BadLineLoaded(int line) {
+  return Gbk("学生文件第" + std::to_string(line) + "行无法读取，只载入了此前的记录\n");
+}
+std::string BadLineNotAppended(int line) {
+  return Gbk("学生文件第" + std::to_string(line) + "行无法读取，未追加任何记录\n");
+}
+
+// What loading writes: the message (if any) between the submenu and the
+// next main prompt, and the list printed afterwards.
+struct Loaded {
+  std::string message;
+  std::string rows;
+};
+
+Loaded Load(const std::string& before = "") {
+  std::string out = RunSession(before + kLoad + "2 0");
+  std::size_t from = out.rfind(kBuildMenu) + kBuildMenu.size();
+  return {out.substr(from, out.find(kPromptOnly, from) - from), LastPrint(out)};
+}
+
+const std::string kRows =
+    "     1        Li        1       19    90.50\n"
+    "     2    " +
+    Gbk("王小二") +
+    "        0       20    59.00\n"
+    "     3         C        1       21    60.00\n";
+
+class StudentsFile : public InTempDir {};
+
+struct LoadCase {
+  const char* what;
+  std::string file;
+  std::string message;
+  std::string rows;
+};
+
+TEST_F(StudentsFile, LoadsWhatTheRecordLineFormatReads) {
+  const LoadCase cases[] = {
+      {"zero bytes", "", kEmptyFile, "(no list)"},
+      {"one line break", "\n", "", "(no list)"},
+      {"only white space", " \t\r\n \n", "", "(no list)"},
+      {"three rows", kRows, "", kRows},
+      {"no final line break", kRows.substr(0, kRows.size() - 1), "", kRows},
+      {"CR LF", "1 Li 1 19 90.5\r\n2 " + Gbk("王小二") + " 0 20 59\r\n3 C 1 21 60\r\n", "", kRows},
+      {"a record over two lines, two on one line",
+       "1 Li 1\n19 90.5 2 " + Gbk("王小二") + " 0 20 59\n3 C 1 21 60", "", kRows},
+      {"a number runs into the name", "12Li 1 20 80", "",
+       "    12        Li        1       20    80.00\n"},
+      {"duplicates and unsorted numbers keep file order", "5 A 1 20 80\n1 B 1 20 80\n5 C 1 20 80\n",
+       "", R("5", "A") + R("1", "B") + R("5", "C")},
+      {"a name of exactly 19 bytes", "1 ABCDEFGHIJKLMNOPQRS 1 20 80\n", "",
+       "     1 ABCDEFGHIJKLMNOPQRS        1       20    80.00\n"},
+      {"a word where a number is due, at line 2", "1 A 1 20 80\n2 B x 20 80\n3 C 1 20 80\n",
+       BadLineLoaded(2), R("1", "A")},
+      {"stray text after the last record", "1 A 1 20 80\n\n\n% end\n", BadLineLoaded(4),
+       R("1", "A")},
+      {"a name of 20 bytes at line 1", "1 ABCDEFGHIJKLMNOPQRST 1 20 80\n", BadLineLoaded(1),
+       "(no list)"},
+      {"a number beyond 32 bits", "1 A 1 20 80 99999999999 B 1 20 80", BadLineLoaded(1),
+       R("1", "A")},
+      {"the last record cut short after its age", "1 A 1 20 80\n2 B 1 33", "",
+       R("1", "A") + "     2         B        1       33     0.00\n"},
+      {"the last record cut short after its number", "1 A 1 20 80\n2\n", "",
+       R("1", "A") + "     2                  0        0     0.00\n"},
+  };
+  for (const LoadCase& c : cases) {
+    PutFile(kTxt, c.file);
+    Loaded got = Load();
+    EXPECT_BYTES(c.message, got.message) << c.what;
+    EXPECT_BYTES(c.rows, got.rows) << c.what;
+  }
+}
+
+TEST_F(StudentsFile, AMissingOrEmptyFileEmptiesTheCurrentList) {
+  const std::string some_list = MakeList({"1 A"});
+  Loaded got = Load(some_list);
+  EXPECT_BYTES(kNoFile, got.message);
+  EXPECT_BYTES("(no list)", got.rows);
+  PutFile(kTxt, "");
+  got = Load(some_list);
+  EXPECT_BYTES(kEmptyFile, got.message);
+  EXPECT_BYTES("(no list)", got.rows);
+  EXPECT_BYTES("", *GetFile(kTxt));
+}
+
+// The second load replaces the first: the list is not doubled, and deleting
+// from it leaves the rest of the one list.
+TEST_F(StudentsFile, LoadingTwiceGivesTheSameListAgain) {
+  PutFile(kTxt, kRows);
+  std::string out = RunSession(kLoad + kLoad + "4 2 1 2 0");
+  EXPECT_BYTES(kRows.substr(kRows.find('\n') + 1), LastPrint(out));
+}
+
+TEST_F(StudentsFile, ReadRecordLineKeepsTheNumbersAsWritten) {
+  Input in("7 Li 7 -3 1e2\n\n8");
+  node r{};
+  EXPECT_EQ(ReadRecordLine(in, &r), LineResult::kRecord);
+  EXPECT_EQ(r.sex, 7);
+  EXPECT_EQ(r.age, -3);
+  EXPECT_EQ(r.score, 100.0f);
+  EXPECT_EQ(in.line_breaks, 2);
+  EXPECT_EQ(ReadRecordLine(in, &r), LineResult::kCutShort);
+  EXPECT_EQ(r.id, 8);
+}
+
+TEST_F(StudentsFile, AnExhaustedHeapKeepsTheRecordsLoadedSoFar) {
+  PutFile(kTxt, kRows);
+  heap::FailNth(3);
+  Loaded got = Load();
+  heap::FailNth(0);
+  EXPECT_BYTES(kLoadNoMemory, got.message);
+  EXPECT_BYTES(kRows.substr(0, kRows.find("     3")), got.rows);
+}
+
+// Append: which rows the students file gets.
+struct AppendCase {
+  const char* what;
+  std::optional<std::string> file;  // nullopt: missing
+  std::string list;                 // session input making the current list
+  std::string message;
+  std::string file_after;
+};
+
+TEST_F(StudentsFile, AppendAddsEachNumberTheFileLacks) {
+  const AppendCase cases[] = {
+      {"empty list, missing file: created empty", std::nullopt, "", "", ""},
+      {"empty list leaves the file as it was", "garbage", "", "", "garbage"},
+      {"missing file gets every distinct number, first record of each", std::nullopt,
+       MakeList({"5 A", "3 B", "5 C", "3 D", "9 E"}), "", R("5", "A") + R("3", "B") + R("9", "E")},
+      {"every number already there", R("1", "X") + R("2", "Y"), MakeList({"2 A", "1 B"}), "",
+       R("1", "X") + R("2", "Y")},
+      {"a number standing after the first N rows is not appended again",
+       R("1", "X") + R("2", "Y") + R("3", "Z"), MakeList({"3 A"}), "",
+       R("1", "X") + R("2", "Y") + R("3", "Z")},
+      {"only the number decides", R("1", "X"), MakeList({"1 Other 0 99 12.5", "4 New"}), "",
+       R("1", "X") + R("4", "New")},
+      {"a file without a final line break gets one first", "1 X 1 20 80", MakeList({"123456 A"}),
+       "", "1 X 1 20 80\n123456         A        1       20    80.00\n"},
+      {"rows carry the sex remainder and two decimals", "", MakeList({"1 A -3 20 59.999"}), "",
+       "     1         A       -1       20    60.00\n"},
+      {"content that does not read: nothing appended", "1 A 1 20 80\n2 B x\n", MakeList({"3 C"}),
+       BadLineNotAppended(2), "1 A 1 20 80\n2 B x\n"},
+      {"a cut-short last record: nothing appended", "1 A 1 20 80\n2 B 1", MakeList({"3 C"}),
+       kCutShort, "1 A 1 20 80\n2 B 1"},
+  };
+  for (const AppendCase& c : cases) {
+    std::remove(kTxt);
+    if (c.file) PutFile(kTxt, *c.file);
+    std::string out = RunSession(c.list + "8 2 0");
+    std::size_t from = out.rfind(kFileMenu) + kFileMenu.size();
+    EXPECT_BYTES(c.message, out.substr(from, out.size() - from - kAsk.size())) << c.what;
+    EXPECT_EQ(GetFile(kTxt), c.file_after) << c.what;
+  }
+}
+
+TEST_F(StudentsFile, AppendTwiceAddsNothingTheSecondTime) {
+  const std::string session = MakeList({"1 A", "2 B"}) + "8 2 8 2 0";
+  RunSession(session);
+  EXPECT_EQ(GetFile(kTxt), R("1", "A") + R("2", "B"));
+}
+
+TEST_F(StudentsFile, AppendOutOfMemoryAppendsNothing) {
+  PutFile(kTxt, R("1", "X"));
+  const std::string list = MakeList({"2 A"});
+  heap::FailNth(2);  // the record, then the table of numbers
+  std::string out = RunSession(list + "8 2 0");
+  heap::FailNth(0);
+  EXPECT_NE(out.find(kFileMenu + kAppendNoMemory + kAsk), std::string::npos) << Utf8(out);
+  EXPECT_EQ(GetFile(kTxt), R("1", "X"));
+}
+
+TEST_F(StudentsFile, ClearEmptiesTheFileAndLoadingThenSaysSo) {
+  PutFile(kTxt, kRows);
+  std::string out = RunSession("8 3 " + kLoad + "2 0");
+  EXPECT_EQ(GetFile(kTxt), "");
+  EXPECT_NE(out.find(kBuildMenu + kEmptyFile + kAsk + kNoListYet), std::string::npos) << Utf8(out);
+  std::remove(kTxt);
+  RunSession("8 3 0");
+  EXPECT_EQ(GetFile(kTxt), "");
+}
+
+TEST_F(StudentsFile, ATypedListIsLoadedInTheNextSession) {
+  const std::string typed =
+      "1 2\n1 Li 3 19 90.5\n2 " + Gbk("王小二") + " 0 20 59\n3 C 1 21 60\n0\n";
+  RunSession(typed + "8 2 0");
+  EXPECT_EQ(GetFile(kTxt), kRows);
+  EXPECT_BYTES(kRows, Load().rows);
+}
+
+TEST_F(StudentsFile, OtherFileSubChoicesTouchNoFile) {
+  for (const char* choice : {"0", "4", "-1"}) {
+    std::string out = RunSession(MakeList({"1 A"}) + "8 " + choice + " 0");
+    EXPECT_EQ(ListDir(), "") << choice;
+    EXPECT_EQ(out.rfind(kFileMenu + kAsk), out.size() - kFileMenu.size() - kAsk.size()) << choice;
+  }
+}
+
+class ExportFile : public InTempDir {};
+
+TEST_F(ExportFile, RewritesTheWholeListEachTime) {
+  RunSession(MakeList({"1 A", "2 B", "3 C"}) + "8 1 0");
+  EXPECT_EQ(GetFile(kCsv), R("1", "A") + R("2", "B") + R("3", "C"));
+  RunSession(MakeList({"1 A", "2 B", "3 C"}) + "4 1 2 8 1 0");
+  EXPECT_EQ(GetFile(kCsv), R("1", "A") + R("3", "C"));
+  RunSession("8 1 0");
+  EXPECT_EQ(GetFile(kCsv), "");
+  EXPECT_EQ(ListDir(), std::string(kCsv) + " ") << "no temporary file is left";
+}
+
+TEST_F(ExportFile, KeepsTheOldFilesPermissionBits) {
+  PutFile(kCsv, "old");
+  chmod(kCsv, 0640);
+  RunSession(MakeList({"1 A"}) + "8 1 0");
+  struct stat st;
+  ASSERT_EQ(stat(kCsv, &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(GetFile(kCsv), R("1", "A"));
+}
+
+TEST_F(ExportFile, IsNeverReadBack) {
+  PutFile(kTxt, R("7", "T"));
+  Loaded got = Load(MakeList({"1 A"}) + "8 1 ");
+  EXPECT_BYTES(R("7", "T"), got.rows);
+}
+
+// Files that cannot be opened, read or written.
+class FileFaults : public InTempDir {};
+
+TEST_F(FileFaults, ADirectoryInPlaceOfAFile) {
+  mkdir(kTxt, 0755);
+  mkdir(kCsv, 0755);
+  std::string out = RunSession(MakeList({"1 A"}) + "8 1 8 2 8 3 " + kLoad + "0");
+  EXPECT_NE(out.find(kFileMenu + kExportFailed + kAsk + kFileMenu + kAppendFailed + kAsk +
+                     kFileMenu + kClearFailed + kAsk + kBuildMenu + kNoFile + kAsk),
+            std::string::npos)
+      << Utf8(out);
+  EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ");
+}
+
+TEST_F(FileFaults, AReadOnlyDirectoryAndReadOnlyFiles) {
+  PutFile(kTxt, R("1", "X"));
+  PutFile(kCsv, "old export\n");
+  chmod(kTxt, 0444);
+  chmod(kCsv, 0444);
+  chmod(".", 0555);
+  std::string out =
+      InChild(BecomeNobody, [] { return RunSession(MakeList({"2 A"}) + "8 1 8 2 8 3 0"); });
+  chmod(".", 0755);
+  EXPECT_NE(out.find(kFileMenu + kExportFailed + kAsk + kFileMenu + kAppendFailed + kAsk +
+                     kFileMenu + kClearFailed + kAsk),
+            std::string::npos)
+      << Utf8(out);
+  EXPECT_EQ(GetFile(kTxt), R("1", "X"));
+  EXPECT_EQ(GetFile(kCsv), "old export\n");
+  EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ");
+}
+
+// A file size limit hit part way: the old export stays whole, the students
+// file is cut back to its old length.
+TEST_F(FileFaults, AFileSizeLimitInTheMiddleOfAWrite) {
+  std::string list = "1 2\n";
+  for (int i = 1; i <= 500; ++i) list += std::to_string(i) + " N 1 20 80\n";
+  list += "0\n";
+  const std::string old_export = "old export\n";
+  const std::string old_students = R("9999", "Old");
+  PutFile(kCsv, old_export);
+  PutFile(kTxt, old_students);
+  std::string out = InChild(
+      [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{8192, 8192};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      },
+      [&] { return RunSession(list + "8 1 8 2 0"); });
+  EXPECT_NE(out.find(kFileMenu + kExportFailed + kAsk + kFileMenu + kAppendFailed + kAsk),
+            std::string::npos)
+      << Utf8(out.substr(out.size() - 400));
+  EXPECT_EQ(GetFile(kCsv), old_export);
+  EXPECT_EQ(GetFile(kTxt), old_students);
+  EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ");
+}
+
+}  // namespace
