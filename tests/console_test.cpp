@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -96,6 +97,31 @@ TEST(ReadFloat, TakesWhatStrtofTakes) {
   EXPECT_EQ(ReadFloat(nan, &value), ReadResult::kOk);
   EXPECT_TRUE(std::isnan(value));
   EXPECT_EQ(Rest(nan), " z");
+}
+
+// Scores are read without strtof where that is exact; random number-like
+// words must give strtof's value and leave what strtof leaves.
+TEST(ReadFloat, AgreesWithStrtofOnRandomWords) {
+  std::mt19937 rng(5);
+  const std::string alphabet = "0123456789012345678901234567890123456789..--++eExXpPinfa";
+  for (int i = 0; i < 300000; ++i) {
+    std::string word(1 + rng() % 14, '0');
+    for (char& c : word) c = alphabet[rng() % alphabet.size()];
+    if (i % 2) word = std::to_string(rng() % 100000) + "." + std::to_string(rng() % 1000);
+    char* end = nullptr;
+    float want = std::strtof(word.c_str(), &end);
+    std::size_t used = static_cast<std::size_t>(end - word.c_str());
+    Input in(word + " ");
+    float got = 0;
+    ReadResult r = ReadFloat(in, &got);
+    if (used == 0) {
+      EXPECT_EQ(r, ReadResult::kNotNumber) << word;
+      continue;
+    }
+    ASSERT_EQ(r, ReadResult::kOk) << word;
+    ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << word << ": " << got << " vs " << want;
+    ASSERT_EQ(Rest(in), word.substr(used) + " ") << word;
+  }
 }
 
 TEST(ReadFloat, RefusesANumberLongerThanItsWindowInsteadOfCuttingIt) {

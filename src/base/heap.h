@@ -23,3 +23,25 @@ void FailNth(long n);
 long Allocations();
 
 }  // namespace heap
+
+namespace heap {
+
+// An array of `n` trivially copyable T from Allocate, released with the
+// array.  Check ok() before use: the heap may have had nothing to give.
+template <typename T>
+class Array {
+ public:
+  explicit Array(std::size_t n) : p_(static_cast<T*>(Allocate((n == 0 ? 1 : n) * sizeof(T)))) {}
+  ~Array() { Release(p_); }
+  Array(const Array&) = delete;
+  Array& operator=(const Array&) = delete;
+
+  bool ok() const { return p_ != nullptr; }
+  T* data() { return p_; }
+  T& operator[](std::size_t i) { return p_[i]; }
+
+ private:
+  T* p_;
+};
+
+}  // namespace heap

@@ -31,6 +31,10 @@ class Input {
   // Takes `n` bytes that Peek has shown.
   void Advance(std::size_t n = 1) { pos_ += n; }
 
+  // The bytes fetched and not yet taken, for readers that scan many at once;
+  // empty does not mean the input has ended (Peek fetches more).
+  std::string_view Buffered() const { return std::string_view(buf_).substr(pos_, end_ - pos_); }
+
   // True once a fetch found nothing more, or the descriptor failed.
   bool exhausted() const { return pos_ >= end_ && ended_; }
   // True when the input ended because reading the descriptor failed.

@@ -39,7 +39,8 @@ void SkipLine(Input& in);
 ReadResult ReadInt(Input& in, int32_t* out);
 
 // A decimal or hexadecimal floating-point number, infinity or NaN, as strtof
-// takes them.  A number whose text runs past 4095 bytes is not taken.
+// takes them.  A number that needs more than 4095 bytes of its word to be
+// decided is refused rather than cut.
 ReadResult ReadFloat(Input& in, float* out);
 
 // One word of at most kMaxName bytes, stored with its terminating zero.  On

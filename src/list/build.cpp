@@ -46,7 +46,8 @@ node* CreateListR(Console& io) { return Enter(io, Link::kAtTail); }
 
 node* CreateListO(Console& io) {
   node* head = CreateListF(io);
-  order(head);
+  // The records typed are kept even when they cannot be sorted.
+  if (!order(head)) io.Line(text::kSortNoMemory);
   return head;
 }
 

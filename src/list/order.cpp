@@ -1,19 +1,157 @@
+// How the exchange sort places equal student numbers, computed directly.
+//
+// The exchange sort compares each record with every later one and swaps when
+// the earlier number is greater.  With distinct numbers that is plain
+// sorting.  Records sharing a number x, though, are reordered by the swaps
+// that smaller numbers cause, and their final order depends only on the
+// records numbered x or less.  Walk the records numbered x in list order,
+// keeping a group G: append each to G, then rotate G left by c mod |G|, where
+// c counts the records with smaller numbers after it and before the next one
+// numbered x (or the end).  G ends up in the order the exchange sort leaves.
+//
+// The c for every record come from one pass over the numbers in ascending
+// order with a Fenwick tree over list positions.  The rotations are resolved
+// backwards: the last record appended sits at index (|G| - 1 - c) mod |G|
+// counted from the group's start, and the records before it fill the
+// remaining slots cyclically from the slot after it.  A Fenwick tree over the
+// group's free slots finds each one by rank.
+
 #include "list/order.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
-void order(node* head) {
-  for (node* p = head; p != nullptr && p->next != nullptr; p = p->next) {
-    for (node* q = p->next; q != nullptr; q = q->next) {
-      if (p->id > q->id) {
-        node t;
-        CopyPayload(t, *p);
-        CopyPayload(*p, *q);
-        CopyPayload(*q, t);
+#include "base/heap.h"
+#include "console/console.h"
+
+namespace {
+
+// The record without its link: the bytes that a sort moves.
+constexpr std::size_t kPayload = offsetof(node, score) + sizeof(float);
+struct Payload {
+  unsigned char bytes[kPayload];
+};
+
+// Counts over positions 0..n-1.
+class Fenwick {
+ public:
+  Fenwick(uint32_t* tree, std::size_t n) : t_(tree), n_(n) {}
+
+  void Clear() { std::fill(t_, t_ + n_ + 1, 0u); }
+  // Every position counted once.
+  void Fill() {
+    for (std::size_t i = 1; i <= n_; ++i) t_[i] = static_cast<uint32_t>(i & (~i + 1));
+  }
+  void Add(std::size_t pos, uint32_t d) {
+    for (std::size_t i = pos + 1; i <= n_; i += i & (~i + 1)) t_[i] += d;
+  }
+  void Remove(std::size_t pos) {
+    for (std::size_t i = pos + 1; i <= n_; i += i & (~i + 1)) --t_[i];
+  }
+  // Count at positions below `end`.
+  uint32_t Below(std::size_t end) const {
+    uint32_t sum = 0;
+    for (std::size_t i = end; i > 0; i -= i & (~i + 1)) sum += t_[i];
+    return sum;
+  }
+  // The counted position with `rank` counted positions before it.
+  std::size_t Select(uint32_t rank) const {
+    std::size_t pos = 0;
+    std::size_t step = 1;
+    while (step * 2 <= n_) step *= 2;
+    for (; step > 0; step /= 2) {
+      if (pos + step <= n_ && t_[pos + step] <= rank) {
+        pos += step;
+        rank -= t_[pos];
       }
     }
+    return pos;
+  }
+
+ private:
+  uint32_t* t_;
+  std::size_t n_;
+};
+
+uint32_t KeyPos(uint64_t key) { return static_cast<uint32_t>(key); }
+uint32_t KeyId(uint64_t key) { return static_cast<uint32_t>(key >> 32); }
+
+// Places the group of equal numbers keys[0..m) (ascending list positions)
+// into src[0..m), given `smaller`, the positions of all smaller numbers.
+void PlaceGroup(const uint64_t* keys, std::size_t m, std::size_t n, const Fenwick& smaller,
+                uint32_t* c, Fenwick& slots, uint32_t* src) {
+  for (std::size_t k = 0; k < m; ++k) {
+    std::size_t end = k + 1 < m ? KeyPos(keys[k + 1]) : n;
+    c[k] = smaller.Below(end) - smaller.Below(KeyPos(keys[k]) + 1);
+  }
+  slots.Fill();
+  uint32_t start = 0;  // rank, among free slots, of the slot where the group starts
+  for (std::size_t i = m; i > 0; --i) {
+    auto size = static_cast<uint32_t>(i);
+    uint32_t index = size - 1 - c[i - 1] % size;
+    uint32_t rank = (start + index) % size;
+    std::size_t slot = slots.Select(rank);
+    slots.Remove(slot);
+    src[slot] = KeyPos(keys[i - 1]);
+    start = size > 1 ? rank % (size - 1) : 0;
   }
 }
 
-void SortCommand(Session& s) { order(s.head); }
+}  // namespace
+
+bool order(node* head) {
+  std::size_t n = 0;
+  bool ascending = true;
+  for (node* r = head; r != nullptr; r = r->next, ++n) {
+    if (r->next != nullptr && r->id > r->next->id) ascending = false;
+  }
+  if (ascending) return true;  // the exchange sort would swap nothing
+
+  heap::Array<Payload> payload(n);
+  heap::Array<uint64_t> keys(n);
+  heap::Array<uint32_t> src(n);
+  if (!payload.ok() || !keys.ok() || !src.ok()) return false;
+  std::size_t i = 0;
+  for (node* r = head; r != nullptr; r = r->next, ++i) {
+    std::memcpy(&payload[i], r, kPayload);
+    uint32_t biased = static_cast<uint32_t>(r->id) ^ 0x80000000u;  // signed order as unsigned
+    keys[i] = uint64_t{biased} << 32 | i;
+  }
+  std::sort(keys.data(), keys.data() + n);
+
+  std::size_t largest_group = 1;
+  for (std::size_t g = 0, e; g < n; g = e) {
+    for (e = g + 1; e < n && KeyId(keys[e]) == KeyId(keys[g]);) ++e;
+    largest_group = std::max(largest_group, e - g);
+  }
+  if (largest_group == 1) {
+    for (std::size_t k = 0; k < n; ++k) src[k] = KeyPos(keys[k]);
+  } else {
+    heap::Array<uint32_t> smaller_tree(n + 1);
+    heap::Array<uint32_t> slot_tree(largest_group + 1);
+    heap::Array<uint32_t> c(largest_group);
+    if (!smaller_tree.ok() || !slot_tree.ok() || !c.ok()) return false;
+    Fenwick smaller(smaller_tree.data(), n);
+    smaller.Clear();
+    for (std::size_t g = 0, e; g < n; g = e) {
+      for (e = g + 1; e < n && KeyId(keys[e]) == KeyId(keys[g]);) ++e;
+      if (e - g == 1) {
+        src[g] = KeyPos(keys[g]);
+      } else {
+        Fenwick slots(slot_tree.data(), e - g);
+        PlaceGroup(keys.data() + g, e - g, n, smaller, c.data(), slots, src.data() + g);
+      }
+      for (std::size_t k = g; k < e; ++k) smaller.Add(KeyPos(keys[k]), 1);
+    }
+  }
+
+  i = 0;
+  for (node* r = head; r != nullptr; r = r->next, ++i) std::memcpy(r, &payload[src[i]], kPayload);
+  return true;
+}
+
+void SortCommand(Session& s) {
+  if (!order(s.head)) s.io.Line(text::kSortNoMemory);
+}

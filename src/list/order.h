@@ -6,10 +6,11 @@
 
 // Puts the list into ascending order of student number by exchanging record
 // contents; every record keeps its place in the chain, so `head` stays the
-// first record.  Records with equal numbers end up exactly where an exchange
-// sort (each record in turn swapped with every later one that has a smaller
-// number) puts them.
-void order(node* head);
+// first record.  Records with equal numbers end up exactly where the exchange
+// sort (each record in turn swapped with every later one holding a smaller
+// number) puts them, although this takes O(n log n).  Returns false, with the
+// list untouched, when the heap cannot lend the scratch space.
+bool order(node* head);
 
 // Unlisted main-menu command 9.
 void SortCommand(Session& s);

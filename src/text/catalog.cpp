@@ -98,6 +98,7 @@ constexpr Entry kTexts[] = {
     {kNameTooLong, "姓名超过19个字节，该记录未保存"},
     {kNameHasNul, "姓名含有空字符，该记录未保存"},
     {kNoMemory, "内存不足，该记录未保存"},
+    {kSortNoMemory, "内存不足，链表未能排序"},
     {kBadInsertPos, "插入位置无效，该记录未保存"},
     {kBadDeletePos, "该位置没有记录"},
 

@@ -62,6 +62,7 @@ enum Id : int {
   kNameTooLong,
   kNameHasNul,
   kNoMemory,
+  kSortNoMemory,
   kBadInsertPos,
   kBadDeletePos,
 

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs every benchmark and prints the README's performance table: time per
+# command at each size, and the largest growth over one doubling (125k..1M).
+#
+#   bench/table.sh        after: cmake --build --preset release
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin=${BIN:-build/release/bin}
+"$bin/students_bench" --benchmark_format=csv "$@" 2>/dev/null | awk -F, '
+  /^"/ {
+    split($1, part, "/"); name = substr(part[1], 2); n = part[2] + 0; sub(/"$/, "", n)
+    t = $3 + 0; unit = $5; gsub(/"/, "", unit)
+    if (unit == "ns") t /= 1e6; else if (unit == "us") t /= 1e3; else if (unit == "s") t *= 1e3
+    if (!(name in seen)) { seen[name] = 1; order[++count] = name }
+    ms[name, n] = t
+  }
+  END {
+    print "| command | 10^3 | 10^4 | 10^5 | 10^6 | most over one doubling |"
+    print "|---|---:|---:|---:|---:|---:|"
+    for (i = 1; i <= count; i++) {
+      name = order[i]; line = "| " name
+      for (n = 1000; n <= 1000000; n *= 10)
+        line = line (((name, n) in ms) ? sprintf(" | %.3g ms", ms[name, n]) : " | -")
+      worst = ""
+      for (n = 125000; n < 1000000; n *= 2)
+        if (((name, n) in ms) && ((name, 2 * n) in ms) && ms[name, n] > 0) {
+          r = ms[name, 2 * n] / ms[name, n]; if (worst == "" || r > worst) worst = r
+        }
+      print line " | " (worst == "" ? "-" : sprintf("%.2fx", worst)) " |"
+    }
+  }'

@@ -1,0 +1,158 @@
+// The fast sort against the exchange sort it replaces, and the fast loader
+// against the fscanf loop it replaces.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/heap.h"
+#include "console/console.h"
+#include "files/students_file.h"
+#include "list/delete.h"
+#include "list/order.h"
+#include "list/row.h"
+#include "oracle/literal.h"
+#include "support/files.h"
+#include "support/session.h"
+
+namespace {
+
+// A list whose records carry distinct names, sexes, ages and scores, so that
+// a payload torn apart or misplaced shows.
+node* Chain(const std::vector<int32_t>& ids) {
+  node* head = nullptr;
+  node* rear = nullptr;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    node* r = NewNode();
+    r->id = ids[i];
+    std::string name = "n" + std::to_string(i);
+    std::memcpy(r->name, name.c_str(), name.size() + 1);
+    r->sex = static_cast<int32_t>(i * 7);
+    r->age = static_cast<int32_t>(i * 13);
+    r->score = static_cast<float>(i) + 0.25f;
+    (head == nullptr ? head : rear->next) = r;
+    rear = r;
+  }
+  return head;
+}
+
+// Every payload field of every record, in list order.
+std::string Dump(const node* head) {
+  std::string all;
+  for (const node* r = head; r != nullptr; r = r->next) {
+    char row[kMaxRow];
+    all.append(row, FormatRow(*r, row));
+    all += std::to_string(r->sex) + "\n";  // the row shows only its remainder
+  }
+  return all;
+}
+
+void ExpectSameOrder(const std::vector<int32_t>& ids) {
+  node* fast = Chain(ids);
+  node* slow = Chain(ids);
+  node* first = fast;
+  ASSERT_TRUE(order(fast));
+  LiteralOrder(slow);
+  ASSERT_EQ(fast, first) << "the first record must stay in place";
+  std::string got = Dump(fast), want = Dump(slow);
+  DeleteWhole(fast);
+  DeleteWhole(slow);
+  if (got != want) {
+    std::string list;
+    for (int32_t id : ids) list += std::to_string(id) + " ";
+    FAIL() << "ids: " << list << "\nfast:\n" << got << "exchange sort:\n" << want;
+  }
+}
+
+TEST(Order, MatchesTheExchangeSortOnSmallListsWithFewNumbers) {
+  std::mt19937 rng(7);
+  for (int trial = 0; trial < 20000; ++trial) {
+    std::vector<int32_t> ids(rng() % 13);
+    int32_t distinct = 1 + static_cast<int32_t>(rng() % 5);
+    for (int32_t& id : ids) id = 1 + static_cast<int32_t>(rng() % distinct);
+    ExpectSameOrder(ids);
+  }
+}
+
+TEST(Order, MatchesTheExchangeSortOnLargerLists) {
+  std::mt19937 rng(11);
+  for (int trial = 0; trial < 60; ++trial) {
+    std::vector<int32_t> ids(200 + rng() % 1800);
+    uint32_t distinct = 1 + rng() % (trial % 3 == 0 ? 4 : 600);
+    for (int32_t& id : ids) id = static_cast<int32_t>(rng() % distinct) - 100;
+    ExpectSameOrder(ids);
+  }
+}
+
+TEST(Order, ExtremeNumbersAndSpecialShapes) {
+  ExpectSameOrder({INT32_MAX, INT32_MIN, 0, -1, INT32_MIN, INT32_MAX});
+  ExpectSameOrder(std::vector<int32_t>(500, 42));  // one group of all records
+  std::vector<int32_t> descending(700);
+  for (std::size_t i = 0; i < descending.size(); ++i) descending[i] = 700 - i / 2;
+  ExpectSameOrder(descending);
+  ExpectSameOrder({});
+  ExpectSameOrder({3});
+}
+
+TEST(Order, AnExhaustedHeapLeavesTheListAsItWas) {
+  node* head = Chain({3, 1, 2, 1});
+  const std::string before = Dump(head);
+  int failures = 0;
+  // Fail the first allocation, then the second, ... until the sort needs no
+  // more than it is given.
+  for (int k = 1;; ++k) {
+    heap::FailNth(k);
+    bool sorted = order(head);
+    heap::FailNth(0);
+    if (sorted) break;
+    ++failures;
+    EXPECT_EQ(Dump(head), before) << "allocation " << k;
+  }
+  EXPECT_GE(failures, 3) << "each scratch array is a point of failure";
+  node* want = Chain({3, 1, 2, 1});
+  LiteralOrder(want);
+  EXPECT_EQ(Dump(head), Dump(want));
+  DeleteWhole(head);
+  DeleteWhole(want);
+}
+
+class Loader : public InTempDir {};
+
+// Random well-formed files with every kind of white space: the one-pass
+// loader reads exactly what the fscanf loop reads.
+TEST_F(Loader, MatchesTheFscanfLoopOnWellFormedFiles) {
+  std::mt19937 rng(3);
+  const char* spaces[] = {" ", "\t", "\n", "\r\n", "  \n\n", "\v", "\f"};
+  for (int trial = 0; trial < 300; ++trial) {
+    std::string file;
+    int records = static_cast<int>(rng() % 40);
+    for (int i = 0; i < records; ++i) {
+      auto sp = [&] { return std::string(spaces[rng() % 7]); };
+      int32_t id = static_cast<int32_t>(rng()) >> (rng() % 32);
+      std::string name(1 + rng() % 19, static_cast<char>('a' + rng() % 26));
+      name[0] = static_cast<char>(0xB0 + rng() % 0x40);  // GBK lead bytes too
+      char score[32];
+      std::snprintf(score, sizeof score, "%.*f", static_cast<int>(rng() % 4),
+                    static_cast<double>(static_cast<int32_t>(rng() % 200000) - 100000) / 97.0);
+      file += (rng() % 3 ? sp() : "") + std::to_string(id) + (rng() % 2 ? sp() : "") + name + sp() +
+              std::to_string(static_cast<int32_t>(rng()) % 9) + sp() +
+              std::to_string(static_cast<int32_t>(rng()) % 100) + sp() + score;
+      if (i + 1 < records || rng() % 2) file += sp();
+    }
+    PutFile(kTxt, file);
+    Console io("");
+    node* fast = ReadFile(io);
+    std::FILE* f = std::fopen(kTxt, "r");
+    node* slow = LiteralLoad(f);
+    std::fclose(f);
+    EXPECT_EQ(Dump(fast), Dump(slow)) << "file:\n" << file;
+    EXPECT_EQ(io.out.collected(), file.empty() ? io.out.collected() : "") << file;
+    DeleteWhole(fast);
+    DeleteWhole(slow);
+  }
+}
+
+}  // namespace
