@@ -113,7 +113,8 @@ TEST(InsertCommand, ARecordThatDoesNotReadIsNotInserted) {
 }
 
 TEST(InsertCommand, AnExhaustedHeapInsertsNothing) {
-  std::string session = k135 + "3 2 4 N 1 20 80 2 0";
+  // Refused like a record that does not read: the rest of its line goes.
+  std::string session = k135 + "3 2 4 N 1 20 80 junk\n2 0";
   heap::FailNth(4);  // three records of the list, then the new one
   std::string out = RunSession(session);
   heap::FailNth(0);

@@ -56,9 +56,9 @@ void WriteFile(Console& io, const node* head) {
     io.Line(text::kExportFailed);
     return;
   }
-  bool ok = ::fchmod(fd.get(), mode) == 0 && WriteRows(fd.get(), head) && ::fsync(fd.get()) == 0;
+  bool ok = ::fchmod(fd.get(), mode) == 0 && WriteRows(fd.get(), head) && SyncFile(fd.get());
   ok = fd.Close() && ok;
-  if (!ok || ::rename(temp, kExportFile) != 0) {
+  if (!ok || !RenameFile(temp, kExportFile)) {
     ::unlink(temp);
     io.Line(text::kExportFailed);
     return;

@@ -3,7 +3,8 @@
 
 #include <cstddef>
 
-// Closes a descriptor when it goes out of scope.
+// Closes a descriptor when it goes out of scope, where a failure to close is
+// of no interest; Close() is for where it is.
 class Fd {
  public:
   explicit Fd(int fd) : fd_(fd) {}
@@ -22,6 +23,17 @@ class Fd {
 
 // Writes all `n` bytes, retrying short writes; false on any failure.
 bool WriteAll(int fd, const char* data, std::size_t n);
+
+// fsync, ftruncate and rename, returning true on success.
+bool SyncFile(int fd);
+bool TruncateFile(int fd, long long length);
+bool RenameFile(const char* from, const char* to);
+
+// Test seam: the n-th write, sync, truncate, rename or close above from now
+// (1 = the next one) fails with EIO; n <= 0 switches failing off.
+// FileOperations() counts them since start.
+void FailNthFileOperation(long n);
+long FileOperations();
 
 // Collects record rows and writes them to a descriptor in large pieces.
 class RowWriter {

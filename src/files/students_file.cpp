@@ -160,9 +160,9 @@ void AddFile(Console& io, const node* head) {
 
   RowWriter out(fd.get());
   auto give_up = [&](text::Id why) {
-    if (out.wrote_any() && ::ftruncate(fd.get(), size) != 0) {
-      // Nothing more can be done; the message below still tells the user.
-    }
+    // Should the cut itself fail there is nothing more to do; the message
+    // still tells the user that the append did not happen.
+    if (out.wrote_any()) TruncateFile(fd.get(), size);
     io.Line(why);
   };
   for (const node* r = head; r != nullptr; r = r->next) {
@@ -176,14 +176,14 @@ void AddFile(Console& io, const node* head) {
     char row[kMaxRow];
     if (!out.Add(row, FormatRow(*r, row))) return give_up(text::kAppendFailed);
   }
-  if (!out.Finish() || (out.wrote_any() && ::fsync(fd.get()) != 0)) {
+  if (!out.Finish() || (out.wrote_any() && !SyncFile(fd.get()))) {
     return give_up(text::kAppendFailed);
   }
 }
 
 void DeleteFile(Console& io) {
   Fd fd(OpenStudentsFile(O_WRONLY | O_CREAT));
-  if (!fd.ok() || ::ftruncate(fd.get(), 0) != 0 || !fd.Close()) io.Line(text::kClearFailed);
+  if (!fd.ok() || !TruncateFile(fd.get(), 0) || !fd.Close()) io.Line(text::kClearFailed);
 }
 
 void LoadCommand(Session& s) { ReplaceList(s, ReadFile(s.io)); }

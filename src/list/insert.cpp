@@ -54,7 +54,9 @@ node* ReadNewRecord(Console& io) {
   if (ReadRecordRest(io, &typed) != EntryResult::kOk) return nullptr;
   node* q = NewNode();
   if (q == nullptr) {
+    // Refused like a record that does not read: the rest of its line goes.
     io.Line(text::kNoMemory);
+    SkipLine(io.in);
     return nullptr;
   }
   CopyPayload(*q, typed);

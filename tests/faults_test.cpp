@@ -1,0 +1,182 @@
+// Faults injected at every allocation and every file operation of a
+// session: each is reported, the list stays whole, and the files are either
+// as they were or as the command meant them to be.
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "base/heap.h"
+#include "files/fd.h"
+#include "support/files.h"
+#include "support/gbk.h"
+#include "support/session.h"
+#include "support/texts.h"
+
+namespace {
+
+using namespace want;
+
+std::vector<std::string> Lines(const std::string& rows) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < rows.size();) {
+    std::size_t end = rows.find('\n', at);
+    lines.push_back(rows.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// Every printing of the list in `output`, in order ("" for the empty list).
+std::vector<std::vector<std::string>> Prints(const std::string& output) {
+  std::vector<std::vector<std::string>> prints;
+  for (std::size_t at = 0;; ++at) {
+    std::size_t header = output.find(kHeader, at);
+    std::size_t none = output.find(kNoListYet, at);
+    if (header == std::string::npos && none == std::string::npos) return prints;
+    if (none < header) {
+      prints.push_back({});
+      at = none;
+      continue;
+    }
+    std::size_t rows = header + kHeader.size();
+    prints.push_back(Lines(output.substr(rows, output.find(kPromptOnly, rows) - rows)));
+    at = header;
+  }
+}
+
+// A list left whole by a command that met a refused allocation: a first
+// part of the intended list (a load that stopped, an append that did not
+// happen), or its records less at most one in any order (a refused record,
+// a sort that could not run).
+bool Whole(const std::vector<std::string>& got, const std::vector<std::string>& want) {
+  if (got.size() <= want.size() && std::equal(got.begin(), got.end(), want.begin())) return true;
+  if (got.size() + 1 < want.size() || got.size() > want.size()) return false;
+  std::vector<std::string> a = got, b = want;
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  return std::includes(b.begin(), b.end(), a.begin(), a.end());
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+class Faults : public InTempDir {};
+
+TEST_F(Faults, EveryAllocationOfASessionMayFail) {
+  const std::string session =
+      "1 2\n1 A 1 20 80\n3 B 1 20 70\n2 C 1 20 60\n3 D 1 20 50\n0\n2\n"  // build
+      "3 1 9 N 1 20 80 2\n2\n"                                           // insert
+      "9\n2\n"                                                           // sort
+      "8 2\n"                                                            // append
+      "1 4\n2\n"                                                         // load
+      "1 3\n5 E 1 20 90\n4 F 1 20 91\n5 G 1 20 92\n0\n2\n"               // ordered build
+      "8 2\n1 4\n2\n0\n";                                                // append, load
+  std::remove(kTxt);
+  long before = heap::Allocations();
+  const std::string baseline = RunSession(session);
+  const long allocations = heap::Allocations() - before;
+  const auto want = Prints(baseline);
+  ASSERT_EQ(want.size(), 6u);
+  ASSERT_GT(allocations, 20);
+  const std::string no_memory = Gbk("内存不足");
+  for (long k = 1; k <= allocations; ++k) {
+    std::remove(kTxt);
+    heap::FailNth(k);
+    std::string out = RunSession(session);
+    heap::FailNth(0);
+    EXPECT_EQ(Count(out, no_memory), 1u) << "allocation " << k << ":\n" << Utf8(out);
+    // The session goes on to its end.  The first printing that differs
+    // follows the command that met the failure and shows its list whole;
+    // later ones may differ further (a refused record is not appended, say).
+    auto got = Prints(out);
+    ASSERT_EQ(got.size(), want.size()) << "allocation " << k << ":\n" << Utf8(out);
+    auto differs = std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin();
+    if (differs < static_cast<long>(got.size())) {
+      EXPECT_TRUE(Whole(got[differs], want[differs]))
+          << "allocation " << k << ", printing " << differs << ": got\n"
+          << ::testing::PrintToString(got[differs]) << "\nintended\n"
+          << ::testing::PrintToString(want[differs]);
+    }
+  }
+}
+
+// A list large enough that its rows take several writes.
+std::string TypedList(int records) {
+  std::string in = "1 2\n";
+  for (int i = 1; i <= records; ++i) in += std::to_string(i) + " N 1 20 80\n";
+  return in + "0\n";
+}
+
+const std::string kOldExport = "old export\n";
+const std::string kOldStudents = "     1         X        1       20    80.00\n";
+const std::string kExportFailed = Gbk("无法写入文件Student_information.csv，原文件保持不变\n");
+const std::string kAppendFailed = Gbk("无法写入文件Student_information.txt，原文件保持不变\n");
+
+TEST_F(Faults, EveryFileOperationOfTheSaveCommandsMayFail) {
+  const std::string list = TypedList(3000);
+  PutFile(kCsv, kOldExport);
+  PutFile(kTxt, kOldStudents);
+  long before = FileOperations();
+  RunSession(list + "8 1 8 2 0");
+  const long operations = FileOperations() - before;
+  const std::string new_export = *GetFile(kCsv);
+  const std::string new_students = *GetFile(kTxt);
+  ASSERT_GT(new_export.size(), 2u << 16) << "the rows must take three writes";
+  ASSERT_GE(operations, 8);
+  for (long k = 1; k <= operations; ++k) {
+    PutFile(kCsv, kOldExport);
+    PutFile(kTxt, kOldStudents);
+    FailNthFileOperation(k);
+    std::string out = RunSession(list + "8 1 8 2 0");
+    FailNthFileOperation(0);
+    bool export_failed = out.find(kExportFailed) != std::string::npos;
+    bool append_failed = out.find(kAppendFailed) != std::string::npos;
+    EXPECT_NE(export_failed, append_failed) << "operation " << k << ": exactly one command fails";
+    EXPECT_EQ(GetFile(kCsv), export_failed ? kOldExport : new_export) << "operation " << k;
+    EXPECT_EQ(GetFile(kTxt), append_failed ? kOldStudents : new_students) << "operation " << k;
+    EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ") << "operation " << k;
+  }
+}
+
+TEST_F(Faults, ClearingReportsAFailedTruncateOrClose) {
+  const std::string failed = Gbk("无法清空文件Student_information.txt\n");
+  for (long k = 1; k <= 2; ++k) {
+    PutFile(kTxt, kOldStudents);
+    FailNthFileOperation(k);
+    std::string out = RunSession("8 3 0");
+    FailNthFileOperation(0);
+    EXPECT_NE(out.find(kFileMenu + failed + kAsk), std::string::npos) << k << Utf8(out);
+  }
+}
+
+// The file size limit met at several points of a write.
+TEST_F(Faults, AFileSizeLimitAnywhereInTheWrite) {
+  const std::string list = TypedList(3000);
+  for (rlim_t limit : {0ul, 100ul, 4096ul, 65536ul, 100000ul, 131072ul}) {
+    PutFile(kCsv, kOldExport);
+    PutFile(kTxt, kOldStudents);
+    std::string out = InChild(
+        [limit] {
+          std::signal(SIGXFSZ, SIG_IGN);
+          rlimit r{limit, limit};
+          setrlimit(RLIMIT_FSIZE, &r);
+        },
+        [&] { return RunSession(list + "8 1 8 2 0"); });
+    EXPECT_NE(out.find(kFileMenu + kExportFailed + kAsk + kFileMenu + kAppendFailed + kAsk),
+              std::string::npos)
+        << "limit " << limit;
+    EXPECT_EQ(GetFile(kCsv), kOldExport) << "limit " << limit;
+    EXPECT_EQ(GetFile(kTxt), kOldStudents) << "limit " << limit;
+    EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ") << "limit " << limit;
+  }
+}
+
+}  // namespace

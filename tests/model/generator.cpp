@@ -1,0 +1,189 @@
+#include "model/generator.h"
+
+#include <cstdint>
+#include <cstdio>
+
+std::string RandomSession::Input() const {
+  std::string all;
+  for (const std::string& s : steps) all += s;
+  return all;
+}
+
+namespace {
+
+class Gen {
+ public:
+  Gen(std::mt19937& rng, bool hostile) : rng_(rng), hostile_(hostile) {}
+
+  int Pick(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
+  bool Chance(int percent) { return Pick(100) < percent; }
+
+  std::string Sep() {
+    static const char* kSeps[] = {" ", " ", " ", "\n", "\t", "\r\n", "  ", "\n\n", " \n", "\v\f"};
+    return kSeps[Pick(10)];
+  }
+
+  std::string Id() {
+    static const int32_t kIds[] = {1,      2, 3, 4, 5, 7, -1, -3, 0, 2147483647, -2147483647 - 1,
+                                   1000000};
+    return std::to_string(kIds[Pick(Chance(90) ? 8 : 12)]);
+  }
+  std::string SmallInt() {
+    static const int32_t kInts[] = {0, 1, 2, 3, -1, -2, -3, 19, 20, 7, 2147483647, -2147483647 - 1};
+    return std::to_string(kInts[Pick(12)]);
+  }
+  // Letters that can never begin a number, an infinity or a NaN.
+  std::string Name() {
+    static const char kLetters[] = "ABCDGHKLMPQRSTUVWYZabcdghklmpqrstuvwyz_";
+    std::string name;
+    std::size_t len = 1 + static_cast<std::size_t>(Pick(19));
+    while (name.size() < len) {
+      if (Chance(40) && name.size() + 2 <= 19) {
+        name += static_cast<char>(0xB0 + Pick(0x48));  // a GBK character
+        name += static_cast<char>(0xA1 + Pick(0x5E));
+      } else {
+        name += kLetters[Pick(sizeof kLetters - 1)];
+      }
+    }
+    return name;
+  }
+  std::string Score() {
+    static const char* kScores[] = {
+        "90", "59.5", "60",     "-5",       "100.25", "0.125", "12345.678", "1e2",  "59.99", "60.0",
+        "0",  "-0",   "3.4e38", "16777216", "0x1p3",  "75.5",  "nan",       "-inf", ".5",    "1"};
+    return kScores[Pick(Chance(80) ? 12 : 20)];
+  }
+  std::string Record(bool with_id = true) {
+    std::string r = with_id ? Id() + Sep() : "";
+    return r + Name() + Sep() + SmallInt() + Sep() + SmallInt() + Sep() + Score();
+  }
+  std::string Pos() { return std::to_string(Pick(8) - 1); }
+
+  std::string Junk() {
+    switch (Pick(7)) {
+      case 0: {
+        std::string bytes(1 + static_cast<std::size_t>(Pick(30)), '\0');
+        for (char& c : bytes) c = static_cast<char>(rng_());
+        return bytes;
+      }
+      case 1:
+        return std::string(static_cast<std::size_t>(1 + Pick(3)), '\0');
+      case 2:
+        return std::string(static_cast<std::size_t>(10 + Pick(40)), '9');
+      case 3:
+        return std::string(10000, "xA1"[Pick(3)]);
+      case 4:
+        return "-";
+      case 5:
+        return Id() + Sep() + Name();  // a record cut short
+      default:
+        return "+" + std::to_string(rng_()) + "e";
+    }
+  }
+
+  // One command and its answers, as a user might type them.
+  std::string Step() {
+    std::vector<std::string> t;
+    switch (Pick(20)) {
+      case 0:
+      case 1:
+      case 2: {  // build from the keyboard
+        t = {"1", std::to_string(1 + Pick(3))};
+        for (int i = Pick(6); i > 0; --i) t.push_back(Record());
+        t.push_back("0");
+        break;
+      }
+      case 3:
+        t = {"1", "4"};
+        break;
+      case 4:
+        t = {"1", std::to_string(Pick(3) == 0 ? 0 : 5 + Pick(3))};
+        break;
+      case 5:
+      case 6:
+        t = {"3", "1", Record(), Pos()};
+        break;
+      case 7:
+      case 8:
+        t = {"3", "2", Record()};
+        break;
+      case 9:
+        t = {"4", "1", Pos()};
+        break;
+      case 10:
+        t = {"4", Chance(80) ? "2" : "0", Id()};
+        break;
+      case 11:
+        t = {"5", Id()};
+        break;
+      case 12:
+        t = {"6", std::to_string(Pick(5))};
+        break;
+      case 13:
+        t = {Chance(50) ? "9" : "7"};
+        break;
+      case 14:
+      case 15:
+        t = {"8", std::to_string(Pick(5))};
+        break;
+      case 16:
+        t = {"2"};
+        break;
+      case 17:
+        t = {Chance(50) ? "-1" : std::to_string(10 + Pick(100))};
+        break;
+      default:
+        t = {"2"};
+    }
+    if (hostile_ && Chance(30)) t.insert(t.begin() + Pick(static_cast<int>(t.size()) + 1), Junk());
+    std::string chunk;
+    for (const std::string& token : t) chunk += token + Sep();
+    return chunk;
+  }
+
+  std::optional<std::string> StudentsFile() {
+    switch (Pick(hostile_ ? 7 : 5)) {
+      case 0:
+        return std::nullopt;
+      case 1:
+        return Chance(50) ? "" : "\n";
+      case 6: {  // ends in a record cut short
+        std::string rows;
+        for (int i = Pick(4); i > 0; --i) rows += Record() + "\n";
+        return rows + Id() + Sep() + Name() + (Chance(50) ? Sep() + SmallInt() : "");
+      }
+      case 5: {
+        std::string bad;
+        for (int i = Pick(4); i > 0; --i) bad += Record() + Sep();
+        return bad + Junk() + Sep() + Record();
+      }
+      default: {
+        std::string file;
+        for (int i = Pick(8); i > 0; --i) {
+          file += Record() + (Chance(70) ? "\n" : Sep());
+        }
+        if (!file.empty() && Chance(20)) file.pop_back();  // no final line break
+        return file;
+      }
+    }
+  }
+
+  RandomSession Session() {
+    RandomSession s;
+    s.students = StudentsFile();
+    if (Chance(30)) s.exported = "old export\n";
+    for (int i = 1 + Pick(25); i > 0; --i) s.steps.push_back(Step());
+    if (Chance(50)) s.steps.push_back("0\n");
+    return s;
+  }
+
+ private:
+  std::mt19937& rng_;
+  bool hostile_;
+};
+
+}  // namespace
+
+RandomSession WellFormedSession(std::mt19937& rng) { return Gen(rng, false).Session(); }
+
+RandomSession HostileSession(std::mt19937& rng) { return Gen(rng, true).Session(); }

@@ -1,0 +1,473 @@
+#include "model/model.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+#include "support/gbk.h"
+
+namespace {
+
+struct Rec {
+  int32_t id;
+  std::string name;
+  int32_t sex, age;
+  float score;
+};
+
+bool Space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Formatted reading over a string, one character at a time.
+struct Reader {
+  const std::string& s;
+  std::size_t pos = 0;
+
+  enum Got { kOk, kBad, kRange, kEnd, kLong, kNul };
+
+  void SkipWs() {
+    while (pos < s.size() && Space(s[pos])) ++pos;
+  }
+  void SkipLine() {
+    while (pos < s.size() && s[pos++] != '\n') {
+    }
+  }
+  long LineHere() const {  // 1 + line breaks before pos
+    long n = 1;
+    for (std::size_t i = 0; i < pos; ++i) n += s[i] == '\n';
+    return n;
+  }
+  Got Int(int32_t* v) {
+    SkipWs();
+    if (pos == s.size()) return kEnd;
+    bool neg = false;
+    if (s[pos] == '-' || s[pos] == '+') neg = s[pos++] == '-';
+    if (pos == s.size() || s[pos] < '0' || s[pos] > '9') return kBad;
+    long double x = 0;
+    while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') x = x * 10 + (s[pos++] - '0');
+    if (neg) x = -x;
+    if (x < INT32_MIN || x > INT32_MAX) return kRange;
+    *v = static_cast<int32_t>(x);
+    return kOk;
+  }
+  Got Name(std::string* name) {
+    SkipWs();
+    if (pos == s.size()) return kEnd;
+    std::size_t start = pos;
+    while (pos < s.size() && !Space(s[pos])) ++pos;
+    std::string word = s.substr(start, pos - start);
+    if (word.size() > 19) return kLong;
+    if (word.find('\0') != std::string::npos) return kNul;
+    *name = word;
+    return kOk;
+  }
+  Got Float(float* v) {
+    SkipWs();
+    if (pos == s.size()) return kEnd;
+    std::string rest = s.substr(pos, s.find_first_of(" \t\n\v\f\r", pos) - pos);
+    char* end;
+    *v = std::strtof(rest.c_str(), &end);
+    if (end == rest.c_str()) return kBad;
+    pos += static_cast<std::size_t>(end - rest.c_str());
+    return kOk;
+  }
+};
+
+std::string Row(const Rec& r) {
+  char buf[256];
+  int n = std::snprintf(buf, sizeof buf, "%6d %9s   %6d   %6d   %6.2f\n", r.id, r.name.c_str(),
+                        r.sex % 2, r.age, static_cast<double>(r.score));
+  return std::string(buf, static_cast<std::size_t>(n));
+}
+
+struct Texts {
+  std::string menu =
+      Gbk("*****一级菜单*****\n0-退出程序\n1-创建学生记录链表\n2-打印全部学生记录\n"
+          "3-插入一条新的学生记录\n4-按条件删除一条学生记录\n5-按学号查找学生记录\n6-统计\n"
+          "7-销毁学生链表\n8-将学生信息写入磁盘文件\n******************\n\n");
+  std::string prompt = Gbk("请输入菜单序列:");
+  std::string sub1 = Gbk(
+      "****二级菜单1****\n1)头插法\n2)尾插法\n3)创建按学号有序链表\n4)打开学生信息文件创建链表\n"
+      "0)返回一级菜单\n******************\n");
+  std::string sub3 =
+      Gbk("****二级菜单3****\n1)按指定位序插入\n2)在有序链表中插入\n0)返回一级菜单\n"
+          "******************\n");
+  std::string sub4 =
+      Gbk("****二级菜单4****\n1)删除指定位置的记录\n2)删除指定学号的记录\n0)返回一级菜单\n"
+          "******************\n");
+  std::string sub6 =
+      Gbk("****二级菜单6****\n1)统计学生人数\n2)统计学生的平均成绩和最高分\n3)统计不及格人数\n"
+          "0)返回一级菜单\n******************\n");
+  std::string sub8 =
+      Gbk("****二级菜单8****\n1)重写学生文件\n2)追加学生文件\n3)清空学生文件\n0)返回一级菜单\n"
+          "******************\n");
+  std::string prompt1 = Gbk("请输入二级菜单序列:");
+  std::string prompt2 = Gbk("输入二级菜单序列：");
+  std::string no_list = Gbk("请先创建链表\n");
+  std::string not_yet = Gbk("还未创建链表!\n");
+  std::string header = Gbk("[学号]    [姓名]   [性别]   [年龄]   [成绩]\n");
+  std::string find = Gbk("输入想要查找的学号:");
+  std::string found = Gbk("查找到\n");
+  std::string missing = Gbk("未找到该学号\n");
+  std::string entry = Gbk("            [姓名][性别][年龄][成绩]\n[学号]");
+  std::string id = Gbk("[学号]");
+  std::string new_rec = Gbk("输入新结点\n            [姓名][性别][年龄][成绩]\n[学号]");
+  std::string pos = Gbk("输入插入链表位置的位置：");
+  std::string empty_list = Gbk("空链表！");
+  std::string not_found = "Not Found!\n";
+  std::string del_pos = Gbk("被删除结点所在链表位置：");
+  std::string del_id = Gbk("输入指定学号：");
+  std::string population = Gbk("链表总人数：%d\n");
+  std::string average = Gbk("平均分%6.2f，最高分%6.2f\n\n");
+  std::string not_pass = Gbk("不及格人数：%d\n");
+  std::string no_file = Gbk("找不到文件\n");
+  std::string empty_file = Gbk("空文件！\n");
+  std::string not_integer = Gbk("请输入整数\n");
+  std::string out_of_range = Gbk("整数超出范围\n");
+  std::string bad_id = Gbk("学号输入无效，该记录未保存\n");
+  std::string bad_sex = Gbk("性别输入无效，该记录未保存\n");
+  std::string bad_age = Gbk("年龄输入无效，该记录未保存\n");
+  std::string bad_score = Gbk("成绩输入无效，该记录未保存\n");
+  std::string too_long = Gbk("姓名超过19个字节，该记录未保存\n");
+  std::string has_nul = Gbk("姓名含有空字符，该记录未保存\n");
+  std::string bad_insert = Gbk("插入位置无效，该记录未保存\n");
+  std::string bad_delete = Gbk("该位置没有记录\n");
+  std::string bad_line = Gbk("学生文件第%ld行无法读取，只载入了此前的记录\n");
+  std::string bad_line_append = Gbk("学生文件第%ld行无法读取，未追加任何记录\n");
+  std::string cut_short = Gbk("学生文件的最后一条记录不完整，未追加任何记录\n");
+};
+
+const Texts& T() {
+  static const Texts* t = new Texts;
+  return *t;
+}
+
+template <typename... A>
+std::string Format(const std::string& format, A... args) {
+  char buf[512];
+  int n = std::snprintf(buf, sizeof buf, format.c_str(), args...);
+  return std::string(buf, static_cast<std::size_t>(n));
+}
+
+// The literal exchange sort.
+void ExchangeSort(std::vector<Rec>& v) {
+  for (std::size_t p = 0; p + 1 < v.size(); ++p) {
+    for (std::size_t q = p + 1; q < v.size(); ++q) {
+      if (v[p].id > v[q].id) std::swap(v[p], v[q]);
+    }
+  }
+}
+
+enum class FileRead { kAll, kBadLine, kCutShort };
+
+// Reads records from a students file's text as the loader does.
+FileRead ParseStudents(const std::string& text, std::vector<Rec>* recs, long* bad_line) {
+  Reader r{text};
+  for (;;) {
+    Rec rec{0, "", 0, 0, 0.0f};
+    Reader::Got g = r.Int(&rec.id);
+    if (g == Reader::kEnd) return FileRead::kAll;
+    auto bad = [&] {
+      *bad_line = r.LineHere();
+      return FileRead::kBadLine;
+    };
+    if (g != Reader::kOk) return bad();
+    g = r.Name(&rec.name);
+    if (g == Reader::kOk) g = r.Int(&rec.sex);
+    if (g == Reader::kOk) g = r.Int(&rec.age);
+    if (g == Reader::kOk) g = r.Float(&rec.score);
+    if (g == Reader::kEnd) {
+      recs->push_back(rec);
+      return FileRead::kCutShort;
+    }
+    if (g != Reader::kOk) return bad();
+    recs->push_back(rec);
+    r.SkipWs();
+  }
+}
+
+class Session {
+ public:
+  Session(const std::string& input, std::optional<std::string> txt, std::optional<std::string> csv)
+      : in{input}, txt_(std::move(txt)), csv_(std::move(csv)) {}
+
+  ModelResult Run() {
+    const Texts& t = T();
+    out_ += t.menu;
+    for (;;) {
+      int32_t m1;
+      if (!Ask(t.prompt, true, &m1)) break;
+      if (m1 == 0) return {out_, txt_, csv_};
+      Dispatch(m1);
+      if (ended_) break;
+    }
+    out_ += "\n";
+    return {out_, txt_, csv_};
+  }
+
+ private:
+  // A prompt and a number, asked again after text that is not a number.
+  bool Ask(const std::string& prompt, bool echo, int32_t* v, const std::string* retry = nullptr) {
+    out_ += prompt;
+    for (;;) {
+      Reader::Got g = in.Int(v);
+      if (g == Reader::kEnd) {
+        ended_ = true;
+        return false;
+      }
+      if (echo) out_ += "\n";
+      if (g == Reader::kOk) return true;
+      out_ += g == Reader::kRange ? T().out_of_range : T().not_integer;
+      in.SkipLine();
+      out_ += retry ? *retry : prompt;
+    }
+  }
+
+  // Name, sex, age and score typed at the keyboard; false when refused or ended.
+  bool RecordRest(Rec* rec) {
+    const Texts& t = T();
+    Reader::Got g = in.Name(&rec->name);
+    const std::string* why = g == Reader::kLong ? &t.too_long : &t.has_nul;
+    if (g == Reader::kOk) {
+      g = in.Int(&rec->sex);
+      why = &t.bad_sex;
+    }
+    if (g == Reader::kOk) {
+      g = in.Int(&rec->age);
+      why = &t.bad_age;
+    }
+    if (g == Reader::kOk) {
+      g = in.Float(&rec->score);
+      why = &t.bad_score;
+    }
+    if (g == Reader::kOk) return true;
+    if (g == Reader::kEnd) {
+      ended_ = true;
+    } else {
+      out_ += *why;
+      in.SkipLine();
+    }
+    return false;
+  }
+
+  void Build(int how) {
+    const Texts& t = T();
+    std::vector<Rec> typed;
+    out_ += t.entry;
+    for (;;) {
+      int32_t id;
+      if (!Ask("", false, &id, &t.id) || id == 0) break;
+      Rec rec{id, "", 0, 0, 0.0f};
+      if (RecordRest(&rec)) typed.push_back(rec);
+      if (ended_) break;
+      out_ += t.id;
+    }
+    if (how != 2) std::reverse(typed.begin(), typed.end());
+    if (how == 3) ExchangeSort(typed);
+    list_ = typed;
+  }
+
+  void Load() {
+    const Texts& t = T();
+    list_.clear();
+    if (!txt_) {
+      out_ += t.no_file;
+      return;
+    }
+    if (txt_->empty()) {
+      out_ += t.empty_file;
+      return;
+    }
+    long line = 0;
+    if (ParseStudents(*txt_, &list_, &line) == FileRead::kBadLine) out_ += Format(t.bad_line, line);
+  }
+
+  void Append() {
+    const Texts& t = T();
+    if (!txt_) txt_ = "";
+    if (list_.empty()) return;
+    std::vector<Rec> in_file;
+    long line = 0;
+    FileRead f = ParseStudents(*txt_, &in_file, &line);
+    if (f == FileRead::kBadLine) {
+      out_ += Format(t.bad_line_append, line);
+      return;
+    }
+    if (f == FileRead::kCutShort) {
+      out_ += t.cut_short;
+      return;
+    }
+    std::set<int32_t> ids;
+    for (const Rec& r : in_file) ids.insert(r.id);
+    std::string rows;
+    for (const Rec& r : list_) {
+      if (ids.insert(r.id).second) rows += Row(r);
+    }
+    if (rows.empty()) return;
+    if (!txt_->empty() && !Space(txt_->back())) *txt_ += "\n";
+    *txt_ += rows;
+  }
+
+  void Insert(int how) {
+    const Texts& t = T();
+    out_ += t.new_rec;
+    Rec rec{0, "", 0, 0, 0.0f};
+    Reader::Got g = in.Int(&rec.id);
+    if (g == Reader::kEnd) {
+      ended_ = true;
+      return;
+    }
+    if (g != Reader::kOk) {
+      out_ += t.bad_id;
+      in.SkipLine();
+      return;
+    }
+    if (!RecordRest(&rec)) return;
+    if (how == 2) {
+      std::size_t at = 0;
+      if (!list_.empty() && !(list_[0].id > rec.id)) {
+        at = 1;
+        while (at < list_.size() && list_[at].id < rec.id) ++at;
+      }
+      list_.insert(list_.begin() + static_cast<long>(at), rec);
+      return;
+    }
+    int32_t pos;
+    if (!Ask(t.pos, false, &pos)) return;
+    if (list_.empty()) {
+      list_.push_back(rec);
+    } else if (pos < 1 || static_cast<std::size_t>(pos) > list_.size() + 1) {
+      out_ += t.bad_insert;
+    } else {
+      list_.insert(list_.begin() + (pos - 1), rec);
+    }
+  }
+
+  void Delete(int how) {
+    const Texts& t = T();
+    int32_t v;
+    if (how == 1) {
+      if (!Ask(t.del_pos, false, &v)) return;
+      if (list_.size() == 1) {
+        list_.clear();
+      } else if (v < 1 || static_cast<std::size_t>(v) > list_.size()) {
+        out_ += t.bad_delete;
+      } else {
+        list_.erase(list_.begin() + (v - 1));
+      }
+      return;
+    }
+    if (!Ask(t.del_id, false, &v)) return;
+    for (std::size_t i = 0; i < list_.size(); ++i) {
+      if (list_[i].id == v) {
+        list_.erase(list_.begin() + static_cast<long>(i));
+        return;
+      }
+    }
+    out_ += t.not_found;
+  }
+
+  void Stats(int how) {
+    const Texts& t = T();
+    if (how == 1) out_ += Format(t.population, static_cast<int>(list_.size()));
+    if (how == 2) {
+      float best = list_[0].score;
+      float sum = 0.0f;
+      for (const Rec& r : list_) {
+        if (r.score > best) best = r.score;
+        sum += r.score;
+      }
+      float mean = sum / static_cast<float>(list_.size());
+      out_ += Format(t.average, static_cast<double>(mean), static_cast<double>(best));
+    }
+    if (how == 3) {
+      int fails = 0;
+      for (const Rec& r : list_) fails += r.score < 60.0f;
+      out_ += Format(t.not_pass, fails);
+    }
+  }
+
+  // Writes a submenu and reads its choice; false when the input ended.
+  bool Sub(const std::string& menu, const std::string& prompt, int32_t* m2) {
+    out_ += menu;
+    return Ask(prompt, true, m2);
+  }
+
+  void Dispatch(int32_t m1) {
+    const Texts& t = T();
+    int32_t m2;
+    if ((m1 == 4 || m1 == 5 || m1 == 6) && list_.empty()) {
+      out_ += t.no_list;
+      return;
+    }
+    switch (m1) {
+      case -1:
+        out_ += t.menu;
+        break;
+      case 1:
+        if (!Sub(t.sub1, t.prompt1, &m2)) return;
+        if (m2 >= 1 && m2 <= 3) Build(m2);
+        if (m2 == 4) Load();
+        break;
+      case 2:
+        if (list_.empty()) {
+          out_ += t.not_yet;
+          break;
+        }
+        out_ += t.header;
+        for (const Rec& r : list_) out_ += Row(r);
+        break;
+      case 3:
+        if (Sub(t.sub3, t.prompt2, &m2) && (m2 == 1 || m2 == 2)) Insert(m2);
+        break;
+      case 4:
+        if (Sub(t.sub4, t.prompt2, &m2) && (m2 == 1 || m2 == 2)) Delete(m2);
+        break;
+      case 5: {
+        int32_t id;
+        if (!Ask(t.find, false, &id)) return;
+        for (const Rec& r : list_) {
+          if (r.id == id) {
+            out_ += t.found + t.header + Row(r) + "\n";
+            return;
+          }
+        }
+        out_ += t.missing;
+        break;
+      }
+      case 6:
+        if (Sub(t.sub6, t.prompt2, &m2) && m2 >= 1 && m2 <= 3) Stats(m2);
+        break;
+      case 7:
+        list_.clear();
+        break;
+      case 8:
+        if (!Sub(t.sub8, t.prompt2, &m2)) return;
+        if (m2 == 1) {
+          csv_ = "";
+          for (const Rec& r : list_) *csv_ += Row(r);
+        }
+        if (m2 == 2) Append();
+        if (m2 == 3) txt_ = "";
+        break;
+      case 9:
+        ExchangeSort(list_);
+        break;
+    }
+  }
+
+  Reader in;
+  std::optional<std::string> txt_, csv_;
+  std::string out_;
+  std::vector<Rec> list_;
+  bool ended_ = false;
+};
+
+}  // namespace
+
+ModelResult RunModel(const std::string& input, std::optional<std::string> students,
+                     std::optional<std::string> exported) {
+  return Session(input, std::move(students), std::move(exported)).Run();
+}

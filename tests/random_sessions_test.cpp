@@ -1,0 +1,167 @@
+// Random sessions run in the program and in the model: output and both files
+// must agree byte for byte.  On a mismatch the session is shrunk to a
+// minimal one and printed.
+//
+// A longer run: STUDENTS_SESSIONS=200000 build/release/bin/students_tests
+//               --gtest_filter='RandomSessions.*'   (STUDENTS_SEED picks the seeds)
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "model/generator.h"
+#include "model/model.h"
+#include "support/files.h"
+#include "support/gbk.h"
+#include "support/session.h"
+
+namespace {
+
+long FromEnv(const char* name, long fallback) {
+  const char* v = std::getenv(name);
+  return v ? std::atol(v) : fallback;
+}
+
+ModelResult RunProgram(const std::string& input, const std::optional<std::string>& students,
+                       const std::optional<std::string>& exported) {
+  for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e);
+  if (students) PutFile(kTxt, *students);
+  if (exported) PutFile(kCsv, *exported);
+  ModelResult got;
+  got.output = RunSession(input);
+  got.students = GetFile(kTxt);
+  got.exported = GetFile(kCsv);
+  std::string expected_dir;
+  if (got.exported) expected_dir += std::string(kCsv) + " ";
+  if (got.students) expected_dir += std::string(kTxt) + " ";
+  EXPECT_EQ(ListDir(), expected_dir) << "stray files";
+  return got;
+}
+
+bool Agree(const RandomSession& s, const std::string& input) {
+  ModelResult want = RunModel(input, s.students, s.exported);
+  ModelResult got = RunProgram(input, s.students, s.exported);
+  return want.output == got.output && want.students == got.students &&
+         want.exported == got.exported;
+}
+
+std::string Escape(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c == '\n') {
+      out += "\\n\n";
+    } else if (c == '\\' || c < 0x20 || c == 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// Drops steps while the session still disagrees, then reports it.
+void ShrinkAndReport(RandomSession s, unsigned seed) {
+  for (bool progress = true; progress;) {
+    progress = false;
+    for (std::size_t i = s.steps.size(); i-- > 0;) {
+      RandomSession smaller = s;
+      smaller.steps.erase(smaller.steps.begin() + static_cast<long>(i));
+      if (!Agree(smaller, smaller.Input())) {
+        s = smaller;
+        progress = true;
+      }
+    }
+  }
+  const std::string input = s.Input();
+  ModelResult want = RunModel(input, s.students, s.exported);
+  ModelResult got = RunProgram(input, s.students, s.exported);
+  ADD_FAILURE() << "seed " << seed << ": program and model disagree on this session\n"
+                << "--- students file at start:\n"
+                << (s.students ? Escape(*s.students) : "(missing)") << "\n--- input:\n"
+                << Escape(input) << "\n--- model output:\n"
+                << Utf8(want.output) << "\n--- program output:\n"
+                << Utf8(got.output) << "\n--- students file after, model / program:\n"
+                << (want.students ? Escape(*want.students) : "(missing)") << "\n/\n"
+                << (got.students ? Escape(*got.students) : "(missing)")
+                << "\n--- export after, model / program:\n"
+                << (want.exported ? Escape(*want.exported) : "(missing)") << "\n/\n"
+                << (got.exported ? Escape(*got.exported) : "(missing)");
+}
+
+class RandomSessions : public InTempDir {};
+
+TEST_F(RandomSessions, ProgramAgreesWithTheModel) {
+  const long count = FromEnv("STUDENTS_SESSIONS", 3000);
+  const unsigned base = static_cast<unsigned>(FromEnv("STUDENTS_SEED", 1));
+  for (long i = 0; i < count; ++i) {
+    unsigned seed = base + static_cast<unsigned>(i);
+    std::mt19937 rng(seed);
+    RandomSession s = WellFormedSession(rng);
+    if (!Agree(s, s.Input())) {
+      ShrinkAndReport(s, seed);
+      return;
+    }
+  }
+}
+
+// The input may end anywhere: the program ends as the model says, every time.
+TEST_F(RandomSessions, EndOfInputAtEveryByte) {
+  const long count = FromEnv("STUDENTS_SESSIONS", 3000) / 100;
+  const unsigned base = static_cast<unsigned>(FromEnv("STUDENTS_SEED", 1)) + 1000000;
+  for (long i = 0; i < count; ++i) {
+    std::mt19937 rng(base + static_cast<unsigned>(i));
+    RandomSession s = WellFormedSession(rng);
+    const std::string input = s.Input();
+    for (std::size_t cut = 0; cut <= input.size(); ++cut) {
+      if (!Agree(s, input.substr(0, cut))) {
+        ADD_FAILURE() << "session " << base + i << " cut after " << cut << " bytes:\n"
+                      << Escape(input.substr(0, cut));
+        return;
+      }
+    }
+  }
+}
+
+std::size_t LongestWord(const std::string& text) {
+  std::size_t longest = 0, run = 0;
+  for (char c : text) {
+    run = (c == ' ' || (c >= '\t' && c <= '\r')) ? 0 : run + 1;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+// Garbage anywhere: the program must end with status 0 (RunSession checks)
+// and leave no stray file.  It must also agree with the model, which answers
+// bad input by the same rules, except on words long enough to reach the
+// program's limit for deciding a number (4096 bytes), which the model lacks.
+TEST_F(RandomSessions, HostileInputNeverBreaksTheProgram) {
+  const long count = FromEnv("STUDENTS_SESSIONS", 3000) / 2;
+  const unsigned base = static_cast<unsigned>(FromEnv("STUDENTS_SEED", 1)) + 2000000;
+  long compared = 0;
+  for (long i = 0; i < count; ++i) {
+    unsigned seed = base + static_cast<unsigned>(i);
+    std::mt19937 rng(seed);
+    RandomSession s = HostileSession(rng);
+    const std::string input = s.Input();
+    if (LongestWord(input) >= 4000 || LongestWord(s.students.value_or("")) >= 4000) {
+      RunProgram(input, s.students, s.exported);
+      continue;
+    }
+    ++compared;
+    if (!Agree(s, input)) {
+      ShrinkAndReport(s, seed);
+      return;
+    }
+  }
+  EXPECT_GT(compared, count / 2) << "most hostile sessions are compared with the model";
+}
+
+}  // namespace
