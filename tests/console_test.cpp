@@ -124,11 +124,20 @@ TEST(ReadFloat, AgreesWithStrtofOnRandomWords) {
   }
 }
 
+// However the word starts, the reader never looks further ahead than its
+// window: a run of leading zeros once bypassed it and was buffered whole.
 TEST(ReadFloat, RefusesANumberLongerThanItsWindowInsteadOfCuttingIt) {
-  Input in(std::string(5000, '1') + " 2");
-  float value = 7;
-  EXPECT_EQ(ReadFloat(in, &value), ReadResult::kNotNumber);
-  EXPECT_EQ(value, 7);
+  for (std::string word : {std::string(5000, '1'), std::string(100000, '0') + "5",
+                           "0." + std::string(5000, '0') + "1"}) {
+    Input in(word + " 2");
+    float value = 7;
+    EXPECT_EQ(ReadFloat(in, &value), ReadResult::kNotNumber) << word.substr(0, 20);
+    EXPECT_EQ(value, 7);
+  }
+  Input in(std::string(60, '0') + "12.5 x");
+  float value = 0;
+  EXPECT_EQ(ReadFloat(in, &value), ReadResult::kOk) << "short zero runs still read";
+  EXPECT_EQ(value, 12.5f);
 }
 
 TEST(ReadName, TakesOneWordOfAtMostNineteenBytes) {

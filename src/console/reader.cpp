@@ -68,7 +68,10 @@ std::size_t ReadPlainDecimal(Input& in, float* out) {
   uint32_t digits = 0;
   int decimals = -1;  // digits after the point; -1 before the point
   bool any = false;
+  // Longer words (leading zeros, say) go to the bounded path below, so that
+  // no word is looked ahead of without limit.
   for (;; c = in.Peek(++n)) {
+    if (n > 64) return 0;
     if (c >= '0' && c <= '9') {
       digits = digits * 10 + static_cast<uint32_t>(c - '0');
       if (digits >= (1u << 24)) return 0;
