@@ -1,11 +1,14 @@
 #include "list/row.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 namespace {
+
+char* Blanks(char* out, std::size_t n) { return std::fill_n(out, n, ' '); }
 
 // Writes `digits` right-aligned in `width`, after blanks.
 char* Pad(char* out, const char* digits, std::size_t len, std::size_t width) {
@@ -61,12 +64,9 @@ std::size_t FormatRow(const node& r, char* out) {
   char* p = FormatInt(out, r.id);
   *p++ = ' ';
   p = Pad(p, r.name, std::strlen(r.name), 9);
-  std::memcpy(p, "   ", 3);
-  p = FormatInt(p + 3, r.sex % 2);
-  std::memcpy(p, "   ", 3);
-  p = FormatInt(p + 3, r.age);
-  std::memcpy(p, "   ", 3);
-  p = WriteScore(p + 3, r.score);
+  p = FormatInt(Blanks(p, 3), r.sex % 2);
+  p = FormatInt(Blanks(p, 3), r.age);
+  p = WriteScore(Blanks(p, 3), r.score);
   *p++ = '\n';
   return static_cast<std::size_t>(p - out);
 }

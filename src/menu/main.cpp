@@ -4,8 +4,10 @@
 
 #include "console/console.h"
 #include "menu/menu.h"
+#include "text/charset.h"
 
 int main() {
+  ChooseTextsFor(STDOUT_FILENO);
   Console io(STDIN_FILENO, STDOUT_FILENO);
   return RunMenu(io);
 }

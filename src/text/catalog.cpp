@@ -125,8 +125,16 @@ constexpr bool InIdOrder() {
 }
 static_assert(InIdOrder(), "texts are listed in the order of their ids");
 
+const std::string* installed = nullptr;
+
 }  // namespace
 
-std::string_view Get(Id id) { return kTexts[id].bytes; }
+std::string_view Get(Id id) {
+  return installed ? std::string_view(installed[id]) : kTexts[id].bytes;
+}
+
+std::string_view GbkText(Id id) { return kTexts[id].bytes; }
+
+void UseTexts(const std::string* table) { installed = table; }
 
 }  // namespace text

@@ -6,6 +6,7 @@
 // break when it writes it.  Names typed by the user never pass through here.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace text {
@@ -83,7 +84,15 @@ enum Id : int {
   kCount
 };
 
-// The bytes of text `id`.  Valid for the whole run.
+// The bytes of text `id` as they are to be written: GBK, unless converted
+// texts were installed.  Valid until the texts are changed.
 std::string_view Get(Id id);
+
+// The GBK bytes of text `id`, whatever is installed.
+std::string_view GbkText(Id id);
+
+// Installs `table` (kCount texts, kept by the caller) in place of the GBK
+// texts; nullptr goes back to GBK.
+void UseTexts(const std::string* table);
 
 }  // namespace text
