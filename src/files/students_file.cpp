@@ -13,43 +13,30 @@
 #include "list/build.h"
 #include "list/row.h"
 
+namespace {
+
+// What one field after the student number makes of the record line.
+LineResult AfterField(ReadResult r) {
+  if (r == ReadResult::kOk) return LineResult::kRecord;
+  return r == ReadResult::kEnd ? LineResult::kCutShort : LineResult::kBad;
+}
+LineResult AfterField(NameResult r) {
+  if (r == NameResult::kOk) return LineResult::kRecord;
+  return r == NameResult::kEnd ? LineResult::kCutShort : LineResult::kBad;
+}
+
+}  // namespace
+
 LineResult ReadRecordLine(Input& in, node* r) {
-  switch (ReadInt(in, &r->id)) {
-    case ReadResult::kOk:
-      break;
-    case ReadResult::kEnd:
-      return LineResult::kEnd;
-    default:
-      return LineResult::kBad;
-  }
-  switch (ReadName(in, r->name)) {
-    case NameResult::kOk:
-      break;
-    case NameResult::kEnd:
-      return LineResult::kCutShort;
-    default:
-      return LineResult::kBad;
-  }
-  for (int32_t* field : {&r->sex, &r->age}) {
-    switch (ReadInt(in, field)) {
-      case ReadResult::kOk:
-        break;
-      case ReadResult::kEnd:
-        return LineResult::kCutShort;
-      default:
-        return LineResult::kBad;
-    }
-  }
-  switch (ReadFloat(in, &r->score)) {
-    case ReadResult::kOk:
-      break;
-    case ReadResult::kEnd:
-      return LineResult::kCutShort;
-    default:
-      return LineResult::kBad;
-  }
-  SkipSpace(in);
-  return LineResult::kRecord;
+  ReadResult id = ReadInt(in, &r->id);
+  if (id == ReadResult::kEnd) return LineResult::kEnd;
+  if (id != ReadResult::kOk) return LineResult::kBad;
+  LineResult res = AfterField(ReadName(in, r->name));
+  if (res == LineResult::kRecord) res = AfterField(ReadInt(in, &r->sex));
+  if (res == LineResult::kRecord) res = AfterField(ReadInt(in, &r->age));
+  if (res == LineResult::kRecord) res = AfterField(ReadFloat(in, &r->score));
+  if (res == LineResult::kRecord) SkipSpace(in);
+  return res;
 }
 
 namespace {

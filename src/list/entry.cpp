@@ -10,16 +10,15 @@ EntryResult Refuse(Console& io, text::Id why) {
   return EntryResult::kRefused;
 }
 
-EntryResult ReadNumber(Console& io, int32_t* field, text::Id why) {
-  switch (ReadInt(io.in, field)) {
-    case ReadResult::kOk:
-      return EntryResult::kOk;
-    case ReadResult::kEnd:
-      io.ended = true;
-      return EntryResult::kEnd;
-    default:
-      return Refuse(io, why);
-  }
+EntryResult Ended(Console& io) {
+  io.ended = true;
+  return EntryResult::kEnd;
+}
+
+// What reading one number makes of the record; `why` names it if refused.
+EntryResult Judge(Console& io, ReadResult r, text::Id why) {
+  if (r == ReadResult::kOk) return EntryResult::kOk;
+  return r == ReadResult::kEnd ? Ended(io) : Refuse(io, why);
 }
 
 }  // namespace
@@ -29,24 +28,19 @@ EntryResult ReadRecordRest(Console& io, node* r) {
     case NameResult::kOk:
       break;
     case NameResult::kEnd:
-      io.ended = true;
-      return EntryResult::kEnd;
+      return Ended(io);
     case NameResult::kTooLong:
       return Refuse(io, text::kNameTooLong);
     case NameResult::kHasNul:
       return Refuse(io, text::kNameHasNul);
   }
-  for (auto [field, why] : {std::pair{&r->sex, text::kBadSex}, std::pair{&r->age, text::kBadAge}}) {
-    EntryResult e = ReadNumber(io, field, why);
-    if (e != EntryResult::kOk) return e;
-  }
-  switch (ReadFloat(io.in, &r->score)) {
-    case ReadResult::kOk:
-      return EntryResult::kOk;
-    case ReadResult::kEnd:
-      io.ended = true;
-      return EntryResult::kEnd;
-    default:
-      return Refuse(io, text::kBadScore);
-  }
+  EntryResult e = Judge(io, ReadInt(io.in, &r->sex), text::kBadSex);
+  if (e == EntryResult::kOk) e = Judge(io, ReadInt(io.in, &r->age), text::kBadAge);
+  if (e == EntryResult::kOk) e = Judge(io, ReadFloat(io.in, &r->score), text::kBadScore);
+  return e;
+}
+
+EntryResult ReadRecord(Console& io, node* r) {
+  EntryResult e = Judge(io, ReadInt(io.in, &r->id), text::kBadId);
+  return e == EntryResult::kOk ? ReadRecordRest(io, r) : e;
 }

@@ -13,3 +13,6 @@ enum class EntryResult {
 // Reads name, sex, age and score into `r`, in that order, as "%s %d%d%f"
 // reads them.  On anything but kOk the record is to be thrown away.
 EntryResult ReadRecordRest(Console& io, node* r);
+
+// The same, with the student number first: "%d %s %d%d%f".
+EntryResult ReadRecord(Console& io, node* r);

@@ -40,18 +40,7 @@ namespace {
 node* ReadNewRecord(Console& io) {
   io.Write(text::kNewRecordPrompt);
   node typed{};
-  switch (ReadInt(io.in, &typed.id)) {
-    case ReadResult::kOk:
-      break;
-    case ReadResult::kEnd:
-      io.ended = true;
-      return nullptr;
-    default:
-      io.Line(text::kBadId);
-      SkipLine(io.in);
-      return nullptr;
-  }
-  if (ReadRecordRest(io, &typed) != EntryResult::kOk) return nullptr;
+  if (ReadRecord(io, &typed) != EntryResult::kOk) return nullptr;
   node* q = NewNode();
   if (q == nullptr) {
     // Refused like a record that does not read: the rest of its line goes.
