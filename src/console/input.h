@@ -35,8 +35,6 @@ class Input {
   // empty does not mean the input has ended (Peek fetches more).
   std::string_view Buffered() const { return std::string_view(buf_).substr(pos_, end_ - pos_); }
 
-  // True once a fetch found nothing more, or the descriptor failed.
-  bool exhausted() const { return pos_ >= end_ && ended_; }
   // True when the input ended because reading the descriptor failed.
   bool failed() const { return failed_; }
 
