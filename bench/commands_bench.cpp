@@ -26,6 +26,7 @@
 #include "list/row.h"
 #include "oracle/literal.h"
 #include "stats/stats.h"
+#include "support/fd_console.h"
 
 namespace {
 
@@ -106,9 +107,9 @@ void Print(benchmark::State& st) {
   node* list = Chain(Ids(N(st), 0));
   int sink = open("/dev/null", O_WRONLY);
   for (auto _ : st) {
-    Console io(-1, sink);
-    PrintList(io, list);
-    io.out.Flush();
+    FdConsole c(-1, sink);
+    PrintList(c.io, list);
+    c.io.out.Flush();
   }
   close(sink);
   DeleteWhole(list);

@@ -3,6 +3,7 @@
 // (default: all distinct, in random order).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>

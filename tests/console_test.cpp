@@ -8,13 +8,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "console/console.h"
 #include "console/reader.h"
 #include "menu/menu.h"
+#include "support/fd_console.h"
 #include "support/gbk.h"
 #include "support/session.h"
 #include "support/texts.h"
@@ -111,7 +114,8 @@ TEST(ReadFloat, AgreesWithStrtofOnRandomWords) {
     char* end = nullptr;
     float want = std::strtof(word.c_str(), &end);
     std::size_t used = static_cast<std::size_t>(end - word.c_str());
-    Input in(word + " ");
+    const std::string text = word + " ";
+    Input in(text);
     float got = 0;
     ReadResult r = ReadFloat(in, &got);
     if (used == 0) {
@@ -124,20 +128,55 @@ TEST(ReadFloat, AgreesWithStrtofOnRandomWords) {
   }
 }
 
-// However the word starts, the reader never looks further ahead than its
-// window: a run of leading zeros once bypassed it and was buffered whole.
-TEST(ReadFloat, RefusesANumberLongerThanItsWindowInsteadOfCuttingIt) {
-  for (std::string word : {std::string(5000, '1'), std::string(100000, '0') + "5",
-                           "0." + std::string(5000, '0') + "1"}) {
-    Input in(word + " 2");
-    float value = 7;
-    EXPECT_EQ(ReadFloat(in, &value), ReadResult::kNotNumber) << word.substr(0, 20);
-    EXPECT_EQ(value, 7);
+// Numbers longer than any buffer: leading zeros by the hundred thousand,
+// digits far past those that decide the rounding, and values exactly
+// halfway between two floats or a trace away from halfway, where one
+// distant non-zero digit decides.  Each must read as strtof reads it.
+TEST(ReadFloat, ReadsNumbersOfAnyLengthAsStrtofDoes) {
+  std::vector<std::string> words = {
+      std::string(5000, '1'),
+      std::string(100000, '0') + "5",
+      "0." + std::string(5000, '0') + "1",
+      std::string(4095, '0'),
+      "-" + std::string(9000, '0') + "." + std::string(9000, '0') + "e99999999999999999999",
+      "1" + std::string(300, '0') + "e-300",
+      "0x" + std::string(3000, '0') + "1." + std::string(3000, 'f') + "p-3",
+      "0x1" + std::string(3000, '0') + "p-12000",
+      "1e-" + std::string(50, '9'),
+  };
+  std::mt19937 rng(11);
+  for (int i = 0; i < 400; ++i) {
+    // Two neighbouring floats and the exact decimal of their midpoint.
+    float a =
+        std::ldexp(static_cast<float>(rng() % (1u << 24)), static_cast<int>(rng() % 250) - 170);
+    float b = std::nextafter(a, std::numeric_limits<float>::infinity());
+    char mid[1400];
+    std::snprintf(mid, sizeof mid, "%.1100f", (static_cast<double>(a) + b) / 2);
+    std::string m = mid;
+    m.erase(m.find_last_not_of('0') + 1);
+    if (m.back() == '.') m.pop_back();
+    const std::string point = m.find('.') == std::string::npos ? "." : "";
+    words.push_back(m);                                         // a tie: to even
+    words.push_back(m + point + std::string(2000, '0') + "1");  // a trace above
+    words.push_back(m + point + std::string(2000, '0'));        // still the tie
+    if (m.back() != '0') {
+      std::string below = m;
+      below.back() = static_cast<char>(below.back() - 1);
+      words.push_back(below + point + std::string(2000, '9'));  // a trace below
+    }
   }
-  Input in(std::string(60, '0') + "12.5 x");
-  float value = 0;
-  EXPECT_EQ(ReadFloat(in, &value), ReadResult::kOk) << "short zero runs still read";
-  EXPECT_EQ(value, 12.5f);
+  for (const std::string& word : words) {
+    char* end = nullptr;
+    float want = std::strtof(word.c_str(), &end);
+    ASSERT_EQ(*end, '\0') << word.substr(0, 80);
+    const std::string text = word + " 2";
+    Input in(text);
+    float got = 7;
+    ASSERT_EQ(ReadFloat(in, &got), ReadResult::kOk) << word.substr(0, 40);
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+        << word.substr(0, 60) << "...: " << got << " vs " << want;
+    EXPECT_EQ(Rest(in), " 2") << word.substr(0, 40);
+  }
 }
 
 TEST(ReadName, TakesOneWordOfAtMostNineteenBytes) {
@@ -185,10 +224,10 @@ TEST(ConsoleBuffering, APipedSessionWritesInLargeChunks) {
   ASSERT_GE(sink, 0);
   long writes;
   {
-    Console io(fd, sink);
-    EXPECT_EQ(RunMenu(io), 0);
-    io.out.Flush();
-    writes = io.out.write_calls();
+    FdConsole c(fd, sink);
+    EXPECT_EQ(RunMenu(c.io), 0);
+    c.io.out.Flush();
+    writes = c.io.out.write_calls();
   }
   close(fd);
   close(sink);
@@ -235,8 +274,8 @@ TEST(ConsoleBuffering, EveryPromptIsOutBeforeTheProgramWaitsForInput) {
     close(to_program[1]);
   });
   {
-    Console io(to_program[0], from_program[1]);
-    RunMenu(io);
+    FdConsole c(to_program[0], from_program[1]);
+    RunMenu(c.io);
   }
   close(from_program[1]);
   user.join();

@@ -131,16 +131,19 @@ TEST(DeletePos, RemovesTheRecordAtThePosition) {
       {"position 3 then append: the new last record links", three + "4 1 3 3 1 4 D 1 20 80 3",
        R("1", "A") + R("2", "B") + R("4", "D")},
   });
-  for (const char* pos : {"1", "2", "0", "-5"}) {
-    std::string out = RunSession(MakeList({"1 A"}) + "4 1 " + pos + " 2 4 0");
-    EXPECT_BYTES("(no list)", LastPrint(out)) << pos;
-    EXPECT_NE(out.find(kDeletePosPrompt + kAsk + kNoListYet + kAsk + kNoList + kAsk),
-              std::string::npos)
-        << pos;
-  }
+  std::string out = RunSession(MakeList({"1 A"}) + "4 1 1 2 4 0");
+  EXPECT_BYTES("(no list)", LastPrint(out));
+  EXPECT_NE(out.find(kDeletePosPrompt + kAsk + kNoListYet + kAsk + kNoList + kAsk),
+            std::string::npos);
 }
 
+// A one-record list too: a wrong position once deleted its only record.
 TEST(DeletePos, APositionWithNoRecordDeletesNothing) {
+  for (const char* pos : {"2", "0", "-5", "50"}) {
+    std::string out = RunSession(MakeList({"1 A"}) + "4 1 " + pos + " 2 0");
+    EXPECT_NE(out.find(kDeletePosPrompt + kBadDeletePos + kAsk), std::string::npos) << pos;
+    EXPECT_BYTES(R("1", "A"), LastPrint(out)) << pos;
+  }
   for (const char* pos : {"0", "4", "-1", "-2147483648"}) {
     std::string out = RunSession(MakeList({"1 A", "2 B", "3 C"}) + "4 1 " + pos + " 2 0");
     EXPECT_NE(out.find(kDeletePosPrompt + kBadDeletePos + kAsk), std::string::npos) << pos;

@@ -7,11 +7,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "base/heap.h"
-#include "files/fd.h"
+#include "support/faults.h"
 #include "support/files.h"
 #include "support/gbk.h"
 #include "support/session.h"
@@ -49,12 +50,12 @@ std::vector<std::vector<std::string>> Prints(const std::string& output) {
   }
 }
 
-// A list left whole by a command that met a refused allocation: a first
-// part of the intended list (a load that stopped, an append that did not
-// happen), or its records less at most one in any order (a refused record,
-// a sort that could not run).
-bool Whole(const std::vector<std::string>& got, const std::vector<std::string>& want) {
-  if (got.size() <= want.size() && std::equal(got.begin(), got.end(), want.begin())) return true;
+// A list left whole by a command that met a refused allocation.  After a
+// load, a first part of the file's records (a load that stopped); after any
+// other command, its records less at most one, in any order (a refused
+// record, a sort that could not run): never the loss of the list.
+bool Whole(const std::vector<std::string>& got, const std::vector<std::string>& want, bool load) {
+  if (load) return got.size() <= want.size() && std::equal(got.begin(), got.end(), want.begin());
   if (got.size() + 1 < want.size() || got.size() > want.size()) return false;
   std::vector<std::string> a = got, b = want;
   std::sort(a.begin(), a.end());
@@ -100,7 +101,8 @@ TEST_F(Faults, EveryAllocationOfASessionMayFail) {
     ASSERT_EQ(got.size(), want.size()) << "allocation " << k << ":\n" << Utf8(out);
     auto differs = std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin();
     if (differs < static_cast<long>(got.size())) {
-      EXPECT_TRUE(Whole(got[differs], want[differs]))
+      const bool after_load = differs == 3 || differs == 5;
+      EXPECT_TRUE(Whole(got[differs], want[differs], after_load))
           << "allocation " << k << ", printing " << differs << ": got\n"
           << ::testing::PrintToString(got[differs]) << "\nintended\n"
           << ::testing::PrintToString(want[differs]);
@@ -119,41 +121,113 @@ const std::string kOldExport = "old export\n";
 const std::string kOldStudents = "     1         X        1       20    80.00\n";
 const std::string kExportFailed = Gbk("无法写入文件Student_information.csv，原文件保持不变\n");
 const std::string kAppendFailed = Gbk("无法写入文件Student_information.txt，原文件保持不变\n");
+const std::string kAppendReadFailed =
+    Gbk("读取文件Student_information.txt时出错，未追加任何记录\n");
 
-TEST_F(Faults, EveryFileOperationOfTheSaveCommandsMayFail) {
+// Each call of the two save commands fails in turn: the command that met it
+// says so and leaves its file as it was, or (for the calls whose failure
+// loses nothing, such as removing a finished journal) nothing is said; the
+// other file is as the session meant it, and once one more session has
+// started, no other file is left in the directory.
+TEST_F(Faults, EveryFileCallOfTheSaveCommandsMayFail) {
   const std::string list = TypedList(3000);
   PutFile(kCsv, kOldExport);
   PutFile(kTxt, kOldStudents);
-  long before = FileOperations();
-  RunSession(list + "8 1 8 2 0");
-  const long operations = FileOperations() - before;
+  std::vector<std::string> calls;
+  {
+    InjectFaults record;
+    RunSession(list + "8 1 8 2 0");
+    calls = record.calls;
+  }
   const std::string new_export = *GetFile(kCsv);
   const std::string new_students = *GetFile(kTxt);
   ASSERT_GT(new_export.size(), 2u << 16) << "the rows must take three writes";
-  ASSERT_GE(operations, 8);
-  for (long k = 1; k <= operations; ++k) {
+  std::map<std::string, long> seen;
+  for (const std::string& call : calls) {
+    long nth = ++seen[call];
+    const std::string what = call + " #" + std::to_string(nth);
     PutFile(kCsv, kOldExport);
     PutFile(kTxt, kOldStudents);
-    FailNthFileOperation(k);
-    std::string out = RunSession(list + "8 1 8 2 0");
-    FailNthFileOperation(0);
+    std::string out;
+    {
+      InjectFaults fault;
+      fault.Fail(call, nth);
+      out = RunSession(list + "8 1 8 2 0");
+    }
     bool export_failed = out.find(kExportFailed) != std::string::npos;
-    bool append_failed = out.find(kAppendFailed) != std::string::npos;
-    EXPECT_NE(export_failed, append_failed) << "operation " << k << ": exactly one command fails";
-    EXPECT_EQ(GetFile(kCsv), export_failed ? kOldExport : new_export) << "operation " << k;
-    EXPECT_EQ(GetFile(kTxt), append_failed ? kOldStudents : new_students) << "operation " << k;
-    EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ") << "operation " << k;
+    bool append_failed = out.find(kAppendFailed) != std::string::npos ||
+                         out.find(kAppendReadFailed) != std::string::npos;
+    EXPECT_FALSE(export_failed && append_failed) << what;
+    EXPECT_TRUE(GetFile(kCsv) == (export_failed ? kOldExport : new_export)) << what;
+    EXPECT_TRUE(GetFile(kTxt) == (append_failed ? kOldStudents : new_students)) << what;
+    RunSession("0");
+    EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ") << what;
+    EXPECT_TRUE(GetFile(kTxt) == (append_failed ? kOldStudents : new_students)) << what;
   }
 }
 
-TEST_F(Faults, ClearingReportsAFailedTruncateOrClose) {
-  const std::string failed = Gbk("无法清空文件Student_information.txt\n");
-  for (long k = 1; k <= 2; ++k) {
+// The syncs that make each file durable are made, in their order, and a
+// failure of any of them is reported with the old file kept.
+TEST_F(Faults, TheSyncsThatEachSaveNeedsAreMadeAndChecked) {
+  struct Case {
+    const char* command;
+    std::vector<std::string> in_order;  // calls that must come in this order
+  } const cases[] = {
+      {"8 1",
+       {"write export-temp", "sync export-temp", "replace export-temp", "syncdir directory"}},
+      {"8 2",
+       {"write journal", "sync journal", "write journal", "sync journal", "syncdir directory",
+        "write students", "sync students", "remove journal"}},
+  };
+  const std::string list = MakeList({"1 A", "2 B"});
+  for (const Case& c : cases) {
+    PutFile(kCsv, kOldExport);
     PutFile(kTxt, kOldStudents);
-    FailNthFileOperation(k);
+    InjectFaults record;
+    RunSession(list + c.command + " 0");
+    std::size_t at = 0;
+    for (const std::string& call : record.calls) {
+      if (at < c.in_order.size() && call == c.in_order[at]) ++at;
+    }
+    EXPECT_EQ(at, c.in_order.size()) << c.command << ": missing " << c.in_order[at] << " in\n"
+                                     << ::testing::PrintToString(record.calls);
+  }
+  struct Failure {
+    const char* command;
+    const char* call;
+    long nth;
+  } const failures[] = {
+      {"8 1", "sync export-temp", 1},  {"8 2", "sync journal", 1},  {"8 2", "sync journal", 2},
+      {"8 2", "syncdir directory", 1}, {"8 2", "sync students", 1},
+  };
+  for (const Failure& f : failures) {
+    PutFile(kCsv, kOldExport);
+    PutFile(kTxt, kOldStudents);
+    std::string out;
+    {
+      InjectFaults fault;
+      fault.Fail(f.call, f.nth);
+      out = RunSession(list + f.command + " 0");
+    }
+    const bool exporting = std::string(f.command) == "8 1";
+    EXPECT_NE(out.find(kFileMenu + (exporting ? kExportFailed : kAppendFailed) + kAsk),
+              std::string::npos)
+        << f.call << " #" << f.nth << ":\n"
+        << Utf8(out);
+    EXPECT_EQ(GetFile(kCsv), kOldExport) << f.call;
+    EXPECT_EQ(GetFile(kTxt), kOldStudents) << f.call;
+    EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ") << f.call;
+  }
+}
+
+TEST_F(Faults, ClearingReportsAFailedTruncateSyncOrClose) {
+  const std::string failed = Gbk("无法清空文件Student_information.txt\n");
+  for (const char* call : {"truncate students", "sync students", "close students"}) {
+    PutFile(kTxt, kOldStudents);
+    InjectFaults fault;
+    fault.Fail(call);
     std::string out = RunSession("8 3 0");
-    FailNthFileOperation(0);
-    EXPECT_NE(out.find(kFileMenu + failed + kAsk), std::string::npos) << k << Utf8(out);
+    EXPECT_NE(out.find(kFileMenu + failed + kAsk), std::string::npos) << call << Utf8(out);
   }
 }
 

@@ -2,7 +2,8 @@
 
 #include "console/reader.h"
 
-Console::Console(int in_fd, int out_fd) : out(out_fd), in(in_fd, [this] { out.Flush(); }) {}
+Console::Console(Input::Source source, void* source_context, Output::Sink sink, void* sink_context)
+    : out(sink, sink_context), in(source, source_context, &out) {}
 
 Console::Console(std::string_view input) : in(input) {}
 

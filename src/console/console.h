@@ -9,8 +9,9 @@
 #include "text/catalog.h"
 
 struct Console {
-  // Standard input and output of a real run.
-  Console(int in_fd, int out_fd);
+  // Reads from `source` and writes to `sink` (contexts not owned); the
+  // output is flushed before every fetch of input.
+  Console(Input::Source source, void* source_context, Output::Sink sink, void* sink_context);
   // A session over fixed input whose output is kept in memory.
   explicit Console(std::string_view input);
 

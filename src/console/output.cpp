@@ -1,41 +1,33 @@
 #include "console/output.h"
 
-#include <unistd.h>
+#include <algorithm>
+#include <cstring>
 
-#include <cerrno>
+Output::Output(Sink sink, void* context) : sink_(sink), context_(context) {}
 
-Output::Output(int fd) : fd_(fd) { buf_.reserve(kCapacity); }
-
-Output::Output() : fd_(-1) {}
+Output::Output() = default;
 
 Output::~Output() { Flush(); }
 
 void Output::Write(std::string_view bytes) {
-  if (buf_.size() + bytes.size() > kCapacity) Flush();
-  if (bytes.size() >= kCapacity && fd_ >= 0) {
-    buf_.append(bytes);
-    Flush();
-    return;
+  while (!bytes.empty()) {
+    if (used_ == kCapacity) Flush();
+    std::size_t n = std::min(bytes.size(), kCapacity - used_);
+    std::memcpy(buf_ + used_, bytes.data(), n);
+    used_ += n;
+    bytes.remove_prefix(n);
   }
-  buf_.append(bytes);
 }
 
 void Output::Flush() {
-  if (buf_.empty()) return;
-  if (fd_ < 0) {
-    memory_.append(buf_);
-    buf_.clear();
-    return;
-  }
-  std::size_t done = 0;
-  while (done < buf_.size()) {
+  if (used_ == 0) return;
+  if (sink_ == nullptr) {
+    memory_.append(buf_, used_);
+  } else {
     ++write_calls_;
-    ssize_t n = ::write(fd_, buf_.data() + done, buf_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
+    sink_(context_, buf_, used_);
   }
-  buf_.clear();
+  used_ = 0;
 }
 
 const std::string& Output::collected() {

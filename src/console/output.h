@@ -1,9 +1,10 @@
-// Buffered output to a file descriptor or to memory.
+// Buffered output to a sink or to memory.
 //
-// Bytes collect in a buffer and leave in one write when the buffer is full or
-// Flush is called.  The console flushes before every read of its input, so a
-// piped session costs few write calls while a person at a terminal still sees
-// each prompt before typing.
+// Bytes collect in a buffer of fixed size and leave in one write when the
+// buffer is full or Flush is called.  The console flushes before every read of
+// its input, so a piped session costs few writes while a person at a
+// terminal still sees each prompt before typing.  Writing never allocates,
+// except into memory, which only tests use.
 #pragma once
 
 #include <cstddef>
@@ -12,9 +13,12 @@
 
 class Output {
  public:
-  // Writes to `fd` (not owned).  Write errors are ignored: there is nobody to
-  // tell when the console itself is gone.
-  explicit Output(int fd);
+  // Takes all `n` bytes; false when the sink is gone.
+  using Sink = bool (*)(void* context, const char* buf, std::size_t n);
+
+  // Writes to `sink` (its context not owned).  Write errors are ignored:
+  // there is nobody to tell when the console itself is gone.
+  Output(Sink sink, void* context);
   // Collects everything in memory; see collected().
   Output();
   ~Output();
@@ -24,21 +28,25 @@ class Output {
 
   void Write(std::string_view bytes);
   void Put(char c) {
-    if (buf_.size() >= kCapacity) Flush();
-    buf_.push_back(c);
+    if (used_ >= kCapacity) Flush();
+    buf_[used_++] = c;
   }
   void Flush();
 
   // What a memory Output has received, flushed or not.
   const std::string& collected();
-  // How many times bytes were handed to the file descriptor.
+  // Room for `bytes` in memory, so that collecting them allocates nothing.
+  void Reserve(std::size_t bytes) { memory_.reserve(bytes); }
+  // How many times bytes were handed to the sink.
   long write_calls() const { return write_calls_; }
 
  private:
   static constexpr std::size_t kCapacity = 1 << 16;
 
-  int fd_;
-  std::string buf_;
+  Sink sink_ = nullptr;
+  void* context_ = nullptr;
+  std::size_t used_ = 0;
   std::string memory_;
   long write_calls_ = 0;
+  char buf_[kCapacity];
 };

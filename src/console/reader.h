@@ -29,7 +29,7 @@ inline constexpr int kMaxName = 19;
 // White space as the C locale's isspace has it; `c` is a byte or -1.
 inline bool IsSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Takes white space; counts line breaks in in.line_breaks.
+// Takes white space; counts line ends in in.line_breaks.
 void SkipSpace(Input& in);
 
 // Takes everything up to and including the next line break.
@@ -39,8 +39,8 @@ void SkipLine(Input& in);
 ReadResult ReadInt(Input& in, int32_t* out);
 
 // A decimal or hexadecimal floating-point number, infinity or NaN, as strtof
-// takes them.  A number that needs more than 4095 bytes of its word to be
-// decided is refused rather than cut.
+// takes them, of any length: the value is strtof's to the last bit, while
+// only a bounded part of the digits is kept.
 ReadResult ReadFloat(Input& in, float* out);
 
 // One word of at most kMaxName bytes, stored with its terminating zero.  On

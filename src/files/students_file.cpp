@@ -1,15 +1,13 @@
 #include "files/students_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <string>
+#include <string_view>
 
 #include "console/reader.h"
-#include "files/fd.h"
+#include "files/guard.h"
 #include "files/id_set.h"
+#include "files/journal.h"
 #include "files/paths.h"
+#include "files/row_writer.h"
 #include "list/build.h"
 #include "list/row.h"
 
@@ -41,34 +39,57 @@ LineResult ReadRecordLine(Input& in, node* r) {
 
 namespace {
 
-// Opens the students file with `flags`.  Anything but a regular file (a
-// directory, a pipe) counts as not opened, so that no command waits on it.
-int OpenStudentsFile(int flags) {
-  int fd = ::open(kStudentsFile, flags | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+long FileSource(void* file, char* buf, std::size_t n) {
+  return static_cast<os::File*>(file)->Read(buf, n);
+}
+
+// Opens the students file and waits for its lock.  Anything but a regular
+// file (a directory, a pipe) counts as not opened, so that no command waits
+// on it.
+bool OpenStudentsFile(Console& io, os::File& f, os::Mode mode) {
+  os::Info info;
+  if (!f.Open(kStudentsFile, mode, "students") || !f.GetInfo(&info) || !info.regular) return false;
+  LockOrWait(io, f, text::kStudentsBusy);
+  return true;
 }
 
 void WriteBadLine(Console& io, const Input& in, text::Id ending) {
+  char number[24];
   io.Write(text::kBadLine);
-  io.Write(std::to_string(in.line_breaks + 1));
+  io.Write(std::string_view(number, FormatCount(in.line_breaks + 1, number)));
   io.Line(ending);
 }
 
 }  // namespace
 
+void RecoverAtStart(Console& io) {
+  if (!os::Exists(kJournalFile)) return;
+  os::File f;
+  if (!OpenStudentsFile(io, f, os::Mode::kReadAppend)) {
+    io.Line(text::kRecoveryFailed);
+    return;
+  }
+  HeldSignals hold;
+  RecoverAppend(io, f);
+}
+
 node* ReadFile(Console& io) {
-  Fd fd(OpenStudentsFile(O_RDONLY));
-  if (!fd.ok()) {
+  os::File f;
+  if (!OpenStudentsFile(io, f, os::Mode::kRead)) {
     io.Line(text::kNoFile);
     return nullptr;
   }
-  Input in(fd.get(), nullptr);
+  if (os::Exists(kJournalFile)) {
+    // The lock on `f` covers this second descriptor of the same file.
+    os::File w;
+    HeldSignals hold;
+    if (!w.Open(kStudentsFile, os::Mode::kReadAppend, "students")) {
+      io.Line(text::kRecoveryFailed);
+    } else {
+      RecoverAppend(io, w);
+    }
+  }
+  Input in(FileSource, &f, nullptr);
   if (in.Peek() < 0 && !in.failed()) {
     io.Line(text::kEmptyFile);
     return nullptr;
@@ -97,80 +118,128 @@ node* ReadFile(Console& io) {
   return head;
 }
 
-void AddFile(Console& io, const node* head) {
-  Fd fd(OpenStudentsFile(O_RDWR | O_CREAT | O_APPEND));
-  if (!fd.ok()) {
-    io.Line(text::kAppendFailed);
-    return;
-  }
-  if (head == nullptr) return;
+namespace {
 
-  IdSet ids;
-  Input in(fd.get(), nullptr);
+// Reads the student numbers of the whole file into `ids`; false after one
+// line saying why not.
+bool ReadIds(Console& io, os::File& f, IdSet& ids) {
+  Input in(FileSource, &f, nullptr);
   for (;;) {
     node row{};
     LineResult res = ReadRecordLine(in, &row);
     if (in.failed()) {
       io.Line(text::kAppendReadFailed);
-      return;
+      return false;
     }
-    if (res == LineResult::kEnd) break;
+    if (res == LineResult::kEnd) return true;
     if (res == LineResult::kBad) {
       WriteBadLine(io, in, text::kBadLineNotAppended);
-      return;
+      return false;
     }
     // A row written behind a cut-short record would become its missing fields.
     if (res == LineResult::kCutShort) {
       io.Line(text::kCutShortNotAppended);
-      return;
+      return false;
     }
     bool added;
     if (!ids.Insert(row.id, &added)) {
       io.Line(text::kAppendNoMemory);
-      return;
+      return false;
     }
-  }
-
-  struct stat st;
-  if (::fstat(fd.get(), &st) != 0) {
-    io.Line(text::kAppendFailed);
-    return;
-  }
-  const off_t size = st.st_size;
-  // A last byte that is not white space would run into the first new row.
-  char last = '\n';
-  if (size > 0 && ::pread(fd.get(), &last, 1, size - 1) != 1) {
-    io.Line(text::kAppendReadFailed);
-    return;
-  }
-  bool pending_break = !IsSpace(static_cast<unsigned char>(last));
-
-  RowWriter out(fd.get());
-  auto give_up = [&](text::Id why) {
-    // Should the cut itself fail there is nothing more to do; the message
-    // still tells the user that the append did not happen.
-    if (out.wrote_any()) TruncateFile(fd.get(), size);
-    io.Line(why);
-  };
-  for (const node* r = head; r != nullptr; r = r->next) {
-    bool added;
-    if (!ids.Insert(r->id, &added)) return give_up(text::kAppendNoMemory);
-    if (!added) continue;
-    if (pending_break) {
-      out.Add("\n", 1);
-      pending_break = false;
-    }
-    char row[kMaxRow];
-    if (!out.Add(row, FormatRow(*r, row))) return give_up(text::kAppendFailed);
-  }
-  if (!out.Finish() || (out.wrote_any() && !SyncFile(fd.get()))) {
-    return give_up(text::kAppendFailed);
   }
 }
 
+// Writes the rows of the records whose numbers `ids` lacks, adding each
+// number as it goes; `why` tells what failed.
+bool WriteNewRows(RowWriter& out, const node* head, IdSet& ids, bool line_break_first,
+                  text::Id* why) {
+  for (const node* r = head; r != nullptr; r = r->next) {
+    bool added;
+    if (!ids.Insert(r->id, &added)) {
+      *why = text::kAppendNoMemory;
+      return false;
+    }
+    if (!added) continue;
+    if (line_break_first && !out.Add("\n", 1)) break;
+    line_break_first = false;
+    if (!out.AddRow(*r)) break;
+  }
+  *why = text::kAppendFailed;
+  return out.Finish();
+}
+
+}  // namespace
+
+void AddFile(Console& io, const node* head) {
+  os::File f;
+  if (!OpenStudentsFile(io, f, os::Mode::kReadAppend)) {
+    io.Line(text::kAppendFailed);
+    return;
+  }
+  HeldSignals hold;
+  if (!RecoverAppend(io, f) || head == nullptr) return;
+  IdSet ids;
+  if (!ReadIds(io, f, ids)) return;
+  os::Info info;
+  if (!f.GetInfo(&info)) {
+    io.Line(text::kAppendFailed);
+    return;
+  }
+  const uint64_t size = info.size;
+  // A last byte that is not white space would run into the first new row.
+  char last = '\n';
+  if (size > 0 && f.ReadAt(&last, 1, size - 1) != 1) {
+    io.Line(text::kAppendReadFailed);
+    return;
+  }
+
+  // The rows go to the journal first.  Where no journal can be made for lack
+  // of permission (a directory the user may not write), they go straight to
+  // the file, which a failure cuts back.
+  Journal journal;
+  const bool journaled = journal.Begin();
+  if (!journaled && !os::LastErrorIsPermission()) {
+    journal.Discard();
+    io.Line(text::kAppendFailed);
+    return;
+  }
+  RowWriter out(journaled ? journal.rows() : f);
+  text::Id why;
+  bool ok = WriteNewRows(out, head, ids, !IsSpace(static_cast<unsigned char>(last)), &why);
+  if (!journaled) {
+    if (ok && out.wrote_any() && !f.Sync()) ok = false;
+    if (!ok) {
+      if (out.wrote_any()) f.Truncate(size);
+      io.Line(why);
+    }
+    return;
+  }
+  if (ok && out.bytes() > 0) {
+    if (!journal.Commit(size, out.bytes())) {
+      ok = false;
+    } else if (!journal.Apply(f, out.bytes())) {
+      // Cut back; should even that fail, the journal stays and the next
+      // command completes the append.
+      if (!f.Truncate(size)) {
+        io.Line(text::kAppendFailed);
+        return;
+      }
+      ok = false;
+    }
+  }
+  journal.Discard();
+  if (!ok) io.Line(why);
+}
+
 void DeleteFile(Console& io) {
-  Fd fd(OpenStudentsFile(O_WRONLY | O_CREAT));
-  if (!fd.ok() || !TruncateFile(fd.get(), 0) || !fd.Close()) io.Line(text::kClearFailed);
+  os::File f;
+  if (!OpenStudentsFile(io, f, os::Mode::kReadAppend)) {
+    io.Line(text::kClearFailed);
+    return;
+  }
+  HeldSignals hold;
+  if (!RecoverAppend(io, f)) return;
+  if (!f.Truncate(0) || !f.Sync() || !f.Close()) io.Line(text::kClearFailed);
 }
 
 void LoadCommand(Session& s) { ReplaceList(s, ReadFile(s.io)); }

@@ -32,11 +32,17 @@ node* ReadFile(Console& io);
 // student number the file does not hold yet, counting rows this call appends;
 // creates the file if missing.  Writes nothing, and says why in one line,
 // when the file holds content that does not read or ends in a cut-short
-// record.  On a failed write the file is cut back to its former length.
+// record.  The rows are journalled first (journal.h), so that the file
+// gains all of them or none, even when the program is killed; a failed write
+// leaves the file as it was.  Every command here holds the file's lock and
+// completes an unfinished append first.
 void AddFile(Console& io, const node* head);
 
 // Empties the students file, creating it if missing.
 void DeleteFile(Console& io);
+
+// At start-up: completes an append that an ended program left unfinished.
+void RecoverAtStart(Console& io);
 
 // Building-submenu choice 4 and file-submenu choices 2 and 3.
 void LoadCommand(Session& s);

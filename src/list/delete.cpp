@@ -5,10 +5,6 @@ node* DeletePos(Console& io, node* head, int32_t pos) {
     io.Write(text::kEmptyList);
     return nullptr;
   }
-  if (head->next == nullptr) {
-    FreeNode(head);
-    return nullptr;
-  }
   if (pos == 1) {
     node* second = head->next;
     FreeNode(head);

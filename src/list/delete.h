@@ -8,10 +8,10 @@
 #include "list/node.h"
 #include "menu/session.h"
 
-// Deletes record number `pos` and returns the first record afterwards.  A
-// one-record list loses its record whatever `pos` is.  The empty list gets
-// the message "empty list" (verbatim, no line break); a position with no
-// record in a longer list gets one line and nothing is deleted.
+// Deletes record number `pos` and returns the first record afterwards.  The
+// empty list gets the message "empty list" (verbatim, no line break); a
+// position with no record gets one line and nothing is deleted, on a
+// one-record list as on any other.
 node* DeletePos(Console& io, node* head, int32_t pos);
 
 // Deletes the first record, in list order, whose number is `id`, and returns

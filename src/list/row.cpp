@@ -74,3 +74,19 @@ std::size_t FormatRow(const node& r, char* out) {
 std::size_t FormatScore(float score, char* out) {
   return static_cast<std::size_t>(WriteScore(out, score) - out);
 }
+
+std::size_t FormatCount(long long n, char* out) {
+  char tmp[24];
+  char* end = tmp + sizeof tmp;
+  char* p = end;
+  unsigned long long m =
+      n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+  do {
+    *--p = static_cast<char>('0' + m % 10);
+    m /= 10;
+  } while (m != 0);
+  if (n < 0) *--p = '-';
+  std::size_t len = static_cast<std::size_t>(end - p);
+  std::memcpy(out, p, len);
+  return len;
+}

@@ -115,6 +115,7 @@ void Serve(Session& s) {
 
 int RunMenu(Console& io) {
   Session s(io);
+  RecoverAtStart(io);
   io.Line(text::kMainMenu);
   while (!s.quit && AskInt(io, text::kMainPrompt, Echo::kNewline, &s.m1)) {
     Serve(s);

@@ -1,6 +1,5 @@
 #include "stats/stats.h"
 
-#include <string>
 #include <string_view>
 
 #include "list/query.h"
@@ -35,8 +34,9 @@ int32_t NotPass(const node* head) {
 namespace {
 
 void WriteCount(Console& io, text::Id label, int32_t n) {
+  char number[24];
   io.Write(label);
-  io.Write(std::to_string(n));
+  io.Write(std::string_view(number, FormatCount(n, number)));
   io.out.Put('\n');
 }
 

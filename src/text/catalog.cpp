@@ -113,6 +113,13 @@ constexpr Entry kTexts[] = {
     {kExportFailed, "无法写入文件Student_information.csv，原文件保持不变"},
     {kAppendFailed, "无法写入文件Student_information.txt，原文件保持不变"},
     {kClearFailed, "无法清空文件Student_information.txt"},
+    {kExportInPlaceFailed, "写入文件Student_information.csv时出错，该文件可能不完整"},
+    {kStudentsBusy, "Student_information.txt正被另一个会话使用，等待其完成…"},
+    {kExportBusy, "Student_information.csv正被另一个会话使用，等待其完成…"},
+    {kJournalStale,
+     "Student_information.txt与中断的追加日志Student_information.txt-journal不符，"
+     "两者均未改动，请检查后删除该日志"},
+    {kRecoveryFailed, "无法完成上次中断的追加，Student_information.txt-journal留待下次"},
 };
 
 static_assert(std::size(kTexts) == kCount, "one text for every id");

@@ -80,6 +80,11 @@ enum Id : int {
   kExportFailed,
   kAppendFailed,
   kClearFailed,
+  kExportInPlaceFailed,
+  kStudentsBusy,
+  kExportBusy,
+  kJournalStale,
+  kRecoveryFailed,
 
   kCount
 };

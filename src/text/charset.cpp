@@ -1,13 +1,12 @@
 #include "text/charset.h"
 
 #include <iconv.h>
-#include <langinfo.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <clocale>
 #include <string>
 
+#include "os/os.h"
 #include "text/catalog.h"
 
 namespace {
@@ -55,11 +54,8 @@ bool ConvertTexts(const char* codeset) {
   return true;
 }
 
-void ChooseTextsFor(int fd) {
-  if (!isatty(fd)) return;
-  // Only the character set is taken from the environment: numbers keep the
-  // C locale's decimal point, which the files' format relies on.
-  if (std::setlocale(LC_CTYPE, "") == nullptr) return;
-  const char* codeset = nl_langinfo(CODESET);
-  if (codeset != nullptr && !IsGbkCompatible(codeset)) ConvertTexts(codeset);
+void ChooseTexts() {
+  if (!os::IsTerminal(os::Stream::kOut)) return;
+  const char* codeset = os::LocaleCharset();
+  if (codeset[0] != '\0' && !IsGbkCompatible(codeset)) ConvertTexts(codeset);
 }

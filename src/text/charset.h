@@ -18,6 +18,6 @@ bool IsGbkCompatible(std::string_view codeset);
 // false is returned.
 bool ConvertTexts(const char* codeset);
 
-// At start-up: when `fd` is a terminal and the locale's character set (from
-// the environment) is not GBK-compatible, converts the texts to it.
-void ChooseTextsFor(int fd);
+// At start-up: when standard output is a terminal and the locale's character
+// set is not GBK-compatible, converts the texts to it.
+void ChooseTexts();

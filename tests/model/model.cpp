@@ -350,9 +350,7 @@ class Session {
     int32_t v;
     if (how == 1) {
       if (!Ask(t.del_pos, false, &v)) return;
-      if (list_.size() == 1) {
-        list_.clear();
-      } else if (v < 1 || static_cast<std::size_t>(v) > list_.size()) {
+      if (v < 1 || static_cast<std::size_t>(v) > list_.size()) {
         out_ += t.bad_delete;
       } else {
         list_.erase(list_.begin() + (v - 1));

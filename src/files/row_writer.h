@@ -1,0 +1,33 @@
+// Collects record rows and writes them to a file in large pieces.
+#pragma once
+
+#include <cstddef>
+
+#include "list/node.h"
+#include "os/os.h"
+
+class RowWriter {
+ public:
+  explicit RowWriter(os::File& file) : file_(file) {}
+  RowWriter(const RowWriter&) = delete;
+  RowWriter& operator=(const RowWriter&) = delete;
+
+  // Adds bytes, or the row of `r`; false once a write has failed (nothing
+  // more is written then).
+  bool Add(const char* data, std::size_t n);
+  bool AddRow(const node& r);
+  // Writes what is pending; false if this or any earlier write failed.
+  bool Finish();
+  // Bytes handed to the file so far, or pending.
+  unsigned long long bytes() const { return bytes_; }
+  bool wrote_any() const { return wrote_any_; }
+
+ private:
+  static constexpr std::size_t kCapacity = 1 << 16;
+  os::File& file_;
+  std::size_t used_ = 0;
+  unsigned long long bytes_ = 0;
+  bool failed_ = false;
+  bool wrote_any_ = false;
+  char buf_[kCapacity];
+};

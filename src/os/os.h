@@ -1,0 +1,143 @@
+// The operating system, behind one small interface: the console streams, the
+// file operations of the file commands, and the process set-up around them.
+// Nothing else in the program includes a system header; each system has one
+// file that implements all of this (os_posix.cpp).
+//
+// Every call that can fail returns false (or -1) and leaves the reason in
+// LastError().  No call allocates from the heap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace os {
+
+// ---- Process ---------------------------------------------------------------
+
+// At start-up: gives a closed standard descriptor the null device, so that no
+// file the program opens takes its place, and makes a write past the file
+// size limit fail instead of ending the program.
+void PrepareProcess();
+
+// Holds off the signals that end the program from outside (hang-up,
+// interrupt, termination, quit) while a file is being changed; Release acts
+// on any that came meanwhile.  Nests.
+void HoldSignals();
+void ReleaseSignals();
+
+// ---- Console ---------------------------------------------------------------
+
+enum class Stream { kIn, kOut, kErr };
+
+// Up to `n` bytes from standard input: the count, 0 at the end, -1 on error.
+long ReadStream(Stream s, char* buf, std::size_t n);
+// All `n` bytes to standard output or error; false when the stream is gone.
+bool WriteStream(Stream s, const char* buf, std::size_t n);
+bool IsTerminal(Stream s);
+// The character set of the user's locale (LC_ALL, LC_CTYPE, LANG), as the C
+// library names it; "" when it cannot be told.  Only LC_CTYPE is taken from
+// the environment, so numbers keep the C locale's decimal point.
+const char* LocaleCharset();
+
+// ---- Files -----------------------------------------------------------------
+
+enum class Mode {
+  kRead,           // existing file, reading
+  kReadAppend,     // reading anywhere, writing at the end; created if missing
+  kWrite,          // writing from the start; created if missing, not emptied
+  kWriteExisting,  // writing from the start; must exist
+  kCreateTemp,     // writing; created if missing, never through a link
+};
+
+struct Info {
+  bool regular = false;
+  uint64_t size = 0;
+  uint32_t mode = 0;  // permission bits and set-id / sticky bits
+  uint32_t uid = 0;
+  uint32_t gid = 0;
+  uint64_t links = 0;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+
+// An open file.  `role` names it for fault injection and for the record of
+// calls (tests): "students", "journal", "export", "export-temp".
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Opens `path`.  Anything but a regular file opens (a device, a pipe) but
+  // reports regular = false in GetInfo; opening never waits on a pipe.
+  bool Open(const char* path, Mode mode, const char* role);
+  bool is_open() const { return fd_ >= 0; }
+
+  long Read(char* buf, std::size_t n);                     // count, 0 at end, -1
+  long ReadAt(char* buf, std::size_t n, uint64_t offset);  // the same, at `offset`
+  bool WriteAll(const char* buf, std::size_t n);
+  bool Sync();
+  bool Truncate(uint64_t length);
+  bool Seek(uint64_t offset);
+  bool GetInfo(Info* info);
+  // Gives the file the owner, group and permission bits of `like`, without
+  // its set-user-ID, set-group-ID and sticky bits.
+  bool TakeOwnerAndMode(const Info& like);
+  // An exclusive advisory lock for as long as the file is open.  With
+  // wait = false, fails at once when another holds it.
+  bool Lock(bool wait);
+  // Closes and reports whether closing succeeded.
+  bool Close();
+
+ private:
+  int fd_ = -1;
+  const char* role_ = "";
+};
+
+// The path a chain of symbolic links at `path` leads to (the last link's
+// target when that does not exist), in `out` of `cap` bytes.  False when the
+// chain is too long or does not fit.
+bool ResolveLinks(const char* path, char* out, std::size_t cap);
+// The directory part of `path` ("." for a bare name), in `out`.
+bool DirectoryOf(const char* path, char* out, std::size_t cap);
+
+bool Stat(const char* path, Info* info);  // follows links
+bool Exists(const char* path);            // does not follow links
+bool CanWrite(const char* path);          // with the effective ids
+bool Remove(const char* path, const char* role);
+// Puts `from` in place of `to` in one step.
+bool Replace(const char* from, const char* to, const char* role);
+// Makes the names in directory `dir` durable.
+bool SyncDirectory(const char* dir);
+
+// ---- Errors ----------------------------------------------------------------
+
+int LastError();
+bool LastErrorIsPermission();  // no access, or a read-only file system
+bool LastErrorIsMissing();
+bool LastErrorIsBusy();  // a lock held by another
+
+// ---- Test seam ---------------------------------------------------------------
+
+// Every file call above passes through the hook when one is set: it sees the
+// call and the file's role, and returns 0 to let the call go on or an error
+// number to make it fail with.  `bytes` is the size of a read or write; a
+// hook may shorten it (a short write) by storing a smaller value.
+enum class Call {
+  kOpen,
+  kRead,
+  kWrite,
+  kSync,
+  kTruncate,
+  kLock,
+  kClose,
+  kRemove,
+  kReplace,
+  kSyncDir,
+  kConsoleWrite
+};
+using FaultHook = int (*)(Call call, const char* role, std::size_t* bytes);
+void SetFaultHook(FaultHook hook);
+
+}  // namespace os

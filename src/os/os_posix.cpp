@@ -1,0 +1,328 @@
+// The operating-system layer on POSIX systems.
+#include <fcntl.h>
+#include <langinfo.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "os/os.h"
+
+namespace os {
+namespace {
+
+FaultHook hook = nullptr;
+int last_error = 0;
+
+// Asks the hook about a call; true when the call is to fail (errno set).
+bool Injected(Call call, const char* role, std::size_t* bytes = nullptr) {
+  if (hook == nullptr) return false;
+  std::size_t ignored = 0;
+  int err = hook(call, role, bytes != nullptr ? bytes : &ignored);
+  if (err == 0) return false;
+  errno = err;
+  last_error = err;
+  return true;
+}
+
+bool Fail() {
+  last_error = errno;
+  return false;
+}
+
+int Descriptor(Stream s) {
+  return s == Stream::kIn ? STDIN_FILENO : s == Stream::kOut ? STDOUT_FILENO : STDERR_FILENO;
+}
+
+int held = 0;
+sigset_t saved_mask;
+
+}  // namespace
+
+void SetFaultHook(FaultHook h) { hook = h; }
+
+int LastError() { return last_error; }
+bool LastErrorIsPermission() {
+  return last_error == EACCES || last_error == EPERM || last_error == EROFS;
+}
+bool LastErrorIsMissing() { return last_error == ENOENT; }
+bool LastErrorIsBusy() { return last_error == EWOULDBLOCK; }
+
+// ---- Process ---------------------------------------------------------------
+
+void PrepareProcess() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      // The lowest free descriptor is this one.
+      if (::open("/dev/null", O_RDWR) < 0) ::_exit(1);
+    }
+  }
+  ::signal(SIGXFSZ, SIG_IGN);
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+void HoldSignals() {
+  if (held++ > 0) return;
+  sigset_t block;
+  sigemptyset(&block);
+  for (int s : {SIGHUP, SIGINT, SIGTERM, SIGQUIT}) sigaddset(&block, s);
+  ::sigprocmask(SIG_BLOCK, &block, &saved_mask);
+}
+
+void ReleaseSignals() {
+  if (held == 0 || --held > 0) return;
+  // A signal that came meanwhile is delivered here and takes its default
+  // action, now that the files are consistent.
+  ::sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
+}
+
+// ---- Console ---------------------------------------------------------------
+
+long ReadStream(Stream s, char* buf, std::size_t n) {
+  for (;;) {
+    ssize_t r = ::read(Descriptor(s), buf, n);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) Fail();
+    return r;
+  }
+}
+
+bool WriteStream(Stream s, const char* buf, std::size_t n) {
+  while (n > 0) {
+    std::size_t chunk = n;
+    if (Injected(Call::kConsoleWrite, "console", &chunk)) return false;
+    ssize_t w = ::write(Descriptor(s), buf, chunk);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return Fail();
+    buf += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+bool IsTerminal(Stream s) { return ::isatty(Descriptor(s)) == 1; }
+
+const char* LocaleCharset() {
+  if (std::setlocale(LC_CTYPE, "") == nullptr) return "";
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr ? codeset : "";
+}
+
+// ---- Files -----------------------------------------------------------------
+
+File::~File() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool File::Open(const char* path, Mode mode, const char* role) {
+  role_ = role;
+  if (Injected(Call::kOpen, role_)) return false;
+  int flags = O_CLOEXEC | O_NONBLOCK;
+  switch (mode) {
+    case Mode::kRead:
+      flags |= O_RDONLY;
+      break;
+    case Mode::kReadAppend:
+      flags |= O_RDWR | O_CREAT | O_APPEND;
+      break;
+    case Mode::kWrite:
+      flags |= O_WRONLY | O_CREAT;
+      break;
+    case Mode::kWriteExisting:
+      flags |= O_WRONLY;
+      break;
+    case Mode::kCreateTemp:
+      flags |= O_RDWR | O_CREAT | O_NOFOLLOW;
+      break;
+  }
+  int fd = ::open(path, flags, 0666);
+  if (fd < 0) return Fail();
+  // Non-blocking was for the open only (a pipe with no writer); regular
+  // files ignore it, and the rest is refused by the callers.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  fd_ = fd;
+  return true;
+}
+
+long File::Read(char* buf, std::size_t n) {
+  if (Injected(Call::kRead, role_, &n)) return -1;
+  for (;;) {
+    ssize_t r = ::read(fd_, buf, n);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) Fail();
+    return r;
+  }
+}
+
+long File::ReadAt(char* buf, std::size_t n, uint64_t offset) {
+  if (Injected(Call::kRead, role_, &n)) return -1;
+  for (;;) {
+    ssize_t r = ::pread(fd_, buf, n, static_cast<off_t>(offset));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) Fail();
+    return r;
+  }
+}
+
+bool File::WriteAll(const char* buf, std::size_t n) {
+  while (n > 0) {
+    std::size_t chunk = n;
+    if (Injected(Call::kWrite, role_, &chunk)) return false;
+    ssize_t w = ::write(fd_, buf, chunk);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) return Fail();
+    if (w == 0) {
+      errno = EIO;
+      return Fail();
+    }
+    buf += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+bool File::Sync() {
+  if (Injected(Call::kSync, role_)) return false;
+  return ::fsync(fd_) == 0 || Fail();
+}
+
+bool File::Truncate(uint64_t length) {
+  if (Injected(Call::kTruncate, role_)) return false;
+  return ::ftruncate(fd_, static_cast<off_t>(length)) == 0 || Fail();
+}
+
+bool File::Seek(uint64_t offset) {
+  return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0 || Fail();
+}
+
+namespace {
+void Fill(const struct stat& st, Info* info) {
+  info->regular = S_ISREG(st.st_mode);
+  info->size = static_cast<uint64_t>(st.st_size);
+  info->mode = st.st_mode & 07777;
+  info->uid = st.st_uid;
+  info->gid = st.st_gid;
+  info->links = st.st_nlink;
+  info->device = st.st_dev;
+  info->inode = st.st_ino;
+}
+}  // namespace
+
+bool File::GetInfo(Info* info) {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return Fail();
+  Fill(st, info);
+  return true;
+}
+
+bool File::TakeOwnerAndMode(const Info& like) {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return Fail();
+  if ((st.st_uid != like.uid || st.st_gid != like.gid) && ::fchown(fd_, like.uid, like.gid) != 0) {
+    return Fail();
+  }
+  return ::fchmod(fd_, like.mode & 0777) == 0 || Fail();
+}
+
+bool File::Lock(bool wait) {
+  if (Injected(Call::kLock, role_)) return false;
+  for (;;) {
+    if (::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return true;
+    if (errno != EINTR) return Fail();
+  }
+}
+
+bool File::Close() {
+  if (fd_ < 0) return true;
+  int r = ::close(fd_);
+  fd_ = -1;
+  if (Injected(Call::kClose, role_)) return false;
+  return r == 0 || Fail();
+}
+
+// ---- Paths -----------------------------------------------------------------
+
+bool DirectoryOf(const char* path, char* out, std::size_t cap) {
+  const char* slash = std::strrchr(path, '/');
+  if (slash == nullptr) {
+    if (cap < 2) return false;
+    std::memcpy(out, ".", 2);
+    return true;
+  }
+  std::size_t n = slash == path ? 1 : static_cast<std::size_t>(slash - path);
+  if (n + 1 > cap) return false;
+  std::memcpy(out, path, n);
+  out[n] = '\0';
+  return true;
+}
+
+bool ResolveLinks(const char* path, char* out, std::size_t cap) {
+  std::size_t len = std::strlen(path);
+  if (len + 1 > cap) return false;
+  std::memcpy(out, path, len + 1);
+  for (int hops = 0; hops < 40; ++hops) {
+    char target[4096];
+    ssize_t n = ::readlink(out, target, sizeof target - 1);
+    if (n < 0) return errno == EINVAL || errno == ENOENT || Fail();  // not a link: done
+    target[n] = '\0';
+    if (target[0] == '/') {
+      if (static_cast<std::size_t>(n) + 1 > cap) return false;
+      std::memcpy(out, target, static_cast<std::size_t>(n) + 1);
+      continue;
+    }
+    // A relative target is relative to the link's own directory.
+    char dir[4096];
+    if (!DirectoryOf(out, dir, sizeof dir)) return false;
+    std::size_t d = std::strlen(dir);
+    if (d + 1 + static_cast<std::size_t>(n) + 1 > cap) return false;
+    char joined[4096];
+    std::memcpy(joined, dir, d + 1);
+    joined[d] = '/';
+    std::memcpy(joined + d + 1, target, static_cast<std::size_t>(n) + 1);
+    std::memcpy(out, joined, d + 1 + static_cast<std::size_t>(n) + 1);
+  }
+  errno = ELOOP;
+  return Fail();
+}
+
+bool Stat(const char* path, Info* info) {
+  struct stat st;
+  if (::stat(path, &st) != 0) return Fail();
+  Fill(st, info);
+  return true;
+}
+
+bool Exists(const char* path) {
+  struct stat st;
+  return ::lstat(path, &st) == 0;
+}
+
+bool CanWrite(const char* path) { return ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0; }
+
+bool Remove(const char* path, const char* role) {
+  if (Injected(Call::kRemove, role)) return false;
+  return ::unlink(path) == 0 || Fail();
+}
+
+bool Replace(const char* from, const char* to, const char* role) {
+  if (Injected(Call::kReplace, role)) return false;
+  return ::rename(from, to) == 0 || Fail();
+}
+
+bool SyncDirectory(const char* dir) {
+  if (Injected(Call::kSyncDir, "directory")) return false;
+  int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Fail();
+  bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync a directory
+  if (!ok) Fail();
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace os

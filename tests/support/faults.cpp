@@ -1,0 +1,70 @@
+#include "support/faults.h"
+
+#include <algorithm>
+
+namespace {
+
+InjectFaults* current = nullptr;
+
+const char* Kind(os::Call call) {
+  switch (call) {
+    case os::Call::kOpen:
+      return "open";
+    case os::Call::kRead:
+      return "read";
+    case os::Call::kWrite:
+      return "write";
+    case os::Call::kSync:
+      return "sync";
+    case os::Call::kTruncate:
+      return "truncate";
+    case os::Call::kLock:
+      return "lock";
+    case os::Call::kClose:
+      return "close";
+    case os::Call::kRemove:
+      return "remove";
+    case os::Call::kReplace:
+      return "replace";
+    case os::Call::kSyncDir:
+      return "syncdir";
+    case os::Call::kConsoleWrite:
+      return "write";
+  }
+  return "?";
+}
+
+}  // namespace
+
+int Hook(os::Call call, const char* role, std::size_t* bytes) {
+  std::string name = std::string(Kind(call)) + " " + role;
+  current->calls.push_back(name);
+  for (InjectFaults::Rule& r : current->rules_) {
+    if (r.name != name) continue;
+    if (r.bytes > 0 && *bytes > r.bytes) *bytes = r.bytes;
+    if (r.nth > 0 && ++r.seen == r.nth) return r.error;
+  }
+  return 0;
+}
+
+InjectFaults::InjectFaults() {
+  current = this;
+  os::SetFaultHook(Hook);
+}
+
+InjectFaults::~InjectFaults() {
+  os::SetFaultHook(nullptr);
+  current = nullptr;
+}
+
+void InjectFaults::Fail(const std::string& name, long nth, int error) {
+  rules_.push_back({name, nth, error, 0});
+}
+
+void InjectFaults::Shorten(const std::string& name, std::size_t bytes) {
+  rules_.push_back({name, 0, 0, bytes});
+}
+
+long CountCalls(const std::vector<std::string>& calls, const std::string& name) {
+  return std::count(calls.begin(), calls.end(), name);
+}

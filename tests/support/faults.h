@@ -1,0 +1,41 @@
+// Faults injected into the program's system calls, by kind of call and by
+// the role of the file (os.h's test seam), and a record of the calls made.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "os/os.h"
+
+// Installs the seam for as long as it lives; one at a time.
+class InjectFaults {
+ public:
+  InjectFaults();
+  ~InjectFaults();
+  InjectFaults(const InjectFaults&) = delete;
+  InjectFaults& operator=(const InjectFaults&) = delete;
+
+  // The nth call (1 = the first) named `name` fails with `error`; a name is
+  // the kind of call and the file's role, as in "sync journal".
+  void Fail(const std::string& name, long nth = 1, int error = 5 /* EIO */);
+  // Every call named `name` moves at most `bytes` bytes.
+  void Shorten(const std::string& name, std::size_t bytes);
+
+  // Every call made, by name, in order.
+  std::vector<std::string> calls;
+
+ private:
+  friend int Hook(os::Call, const char*, std::size_t*);
+  struct Rule {
+    std::string name;
+    long nth;
+    int error;
+    std::size_t bytes;
+    long seen = 0;
+  };
+  std::vector<Rule> rules_;
+};
+
+// The calls named `name` among `calls`.
+long CountCalls(const std::vector<std::string>& calls, const std::string& name);
