@@ -1,0 +1,98 @@
+#include "support/program.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void Exec() {
+  // The test runner may ignore signals that the program must meet as users do.
+  for (int s : {SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGPIPE, SIGXFSZ}) std::signal(s, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  execl(STUDENTS_PROGRAM, STUDENTS_PROGRAM, static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+}  // namespace
+
+Ran RunProgram(const std::string& input, const std::function<void()>& setup) {
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) return {-1, "(no pipe)"};
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    close(in[0]);
+    close(in[1]);
+    close(out[0]);
+    close(out[1]);
+    if (setup) setup();
+    Exec();
+  }
+  close(in[0]);
+  close(out[1]);
+  // The input is written by a second child so that neither pipe can fill up
+  // while the other waits.
+  pid_t feeder = fork();
+  if (feeder == 0) {
+    close(out[0]);
+    const char* p = input.data();
+    std::size_t left = input.size();
+    while (left > 0) {
+      ssize_t n = write(in[1], p, left);
+      if (n <= 0) break;
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    _exit(0);
+  }
+  close(in[1]);
+  Ran ran;
+  char buf[65536];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+    ran.out.append(buf, static_cast<std::size_t>(n));
+  close(out[0]);
+  Wait(feeder);
+  ran.status = Wait(pid);
+  return ran;
+}
+
+pid_t StartProgram(const std::string& input_path, int out_fd, const std::function<void()>& setup) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open(input_path.c_str(), O_RDONLY);
+    int out = out_fd >= 0 ? out_fd : open("/dev/null", O_WRONLY);
+    if (in < 0 || out < 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    if (setup) setup();
+    Exec();
+  }
+  return pid;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  return status;
+}
+
+std::string Row(int id, const char* name, int sex, int age, double score) {
+  char row[128];
+  std::snprintf(row, sizeof row, "%6d %9s   %6d   %6d   %6.2f\n", id, name, sex % 2, age, score);
+  return row;
+}
+
+std::string TypedRecords(int first, int last, const std::string& then) {
+  std::string in = "1 2\n";
+  for (int id = first; id <= last; ++id) in += std::to_string(id) + " N 1 20 80\n";
+  return in + "0\n" + then;
+}
