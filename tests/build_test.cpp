@@ -168,3 +168,17 @@ TEST(Builders, AnExhaustedHeapRefusesOneRecordAndKeepsTheRest) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ordered build whose sort finds no memory keeps every record typed, in
+// the order head insertion gave them, and says why they are not sorted.
+TEST(Builders, AnOrderedBuildThatCannotSortKeepsEveryRecord) {
+  heap::FailNth(4);  // three records, then the sort's first scratch array
+  std::string out = RunSession("1 3 3 C 1 20 80\n1 A 1 20 80\n2 B 1 20 80\n0 2 0");
+  heap::FailNth(0);
+  EXPECT_NE(out.find(Gbk("内存不足，链表未能排序\n") + kAsk), std::string::npos) << Utf8(out);
+  EXPECT_BYTES(R("2", "B") + R("1", "A") + R("3", "C"), LastPrint(out));
+}
+
+}  // namespace

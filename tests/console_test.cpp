@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +18,10 @@
 #include "console/console.h"
 #include "console/reader.h"
 #include "menu/menu.h"
+#include "os/os.h"
+#include "support/faults.h"
 #include "support/fd_console.h"
+#include "support/files.h"
 #include "support/gbk.h"
 #include "support/session.h"
 #include "support/texts.h"
@@ -288,6 +292,49 @@ TEST(ConsoleBuffering, EveryPromptIsOutBeforeTheProgramWaitsForInput) {
   EXPECT_TRUE(answered_all) << "a prompt was not flushed; output so far:\n" << Utf8(seen);
   EXPECT_BYTES(want::kMenu + want::kAsk + want::kMenu + want::kAsk + want::kNoListYet + want::kAsk,
                seen);
+}
+
+}  // namespace
+
+namespace {
+
+bool WriteStandardOutput(void*, const char* buf, std::size_t n) {
+  return os::WriteStream(os::Stream::kOut, buf, n);
+}
+long ReadText(void* rest, char* buf, std::size_t n) {
+  auto* text = static_cast<std::string_view*>(rest);
+  n = std::min(n, text->size());
+  std::memcpy(buf, text->data(), n);
+  text->remove_prefix(n);
+  return static_cast<long>(n);
+}
+
+// Standard output that takes a few bytes at a time: every byte arrives once
+// and in order.
+TEST(ConsoleBuffering, ShortWritesLoseAndRepeatNothing) {
+  const std::string session = MakeList({"1 A", "2 B", "3 C"}) + "-1 2 6 2 5 2 0";
+  const std::string want = RunSession(session);
+  for (std::size_t bytes : {1, 3, 1000}) {
+    char path[] = "/tmp/students-output-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    std::string got = InChild([fd] { dup2(fd, 1); },
+                              [&] {
+                                {
+                                  InjectFaults fault;
+                                  fault.Shorten("write console", bytes);
+                                  std::string_view rest = session;
+                                  Console io(ReadText, &rest, WriteStandardOutput, nullptr);
+                                  RunMenu(io);
+                                }
+                                return std::string();
+                              });
+    EXPECT_EQ(got, "");
+    std::string written = *GetFile(path);
+    close(fd);
+    unlink(path);
+    EXPECT_BYTES(want, written) << bytes << " bytes a write";
+  }
 }
 
 }  // namespace

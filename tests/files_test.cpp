@@ -10,8 +10,10 @@
 #include "base/heap.h"
 #include "console/input.h"
 #include "files/students_file.h"
+#include "support/faults.h"
 #include "support/files.h"
 #include "support/gbk.h"
+#include "support/program.h"
 #include "support/session.h"
 #include "support/texts.h"
 
@@ -172,6 +174,11 @@ TEST_F(StudentsFile, AppendAddsEachNumberTheFileLacks) {
        BadLineNotAppended(2), "1 A 1 20 80\n2 B x\n"},
       {"a cut-short last record: nothing appended", "1 A 1 20 80\n2 B 1", MakeList({"3 C"}),
        kCutShort, "1 A 1 20 80\n2 B 1"},
+      {"the smallest student number, in the file and in the list", Row(INT32_MIN, "X"),
+       MakeList({"-2147483648 A", "-2147483647 B", "-2147483648 C"}), "",
+       Row(INT32_MIN, "X") + Row(INT32_MIN + 1, "B")},
+      {"the smallest student number, new to the file", R("1", "X"),
+       MakeList({"-2147483648 A", "1 B", "-2147483648 C"}), "", R("1", "X") + Row(INT32_MIN, "A")},
   };
   for (const AppendCase& c : cases) {
     std::remove(kTxt);
@@ -197,6 +204,51 @@ TEST_F(StudentsFile, AppendOutOfMemoryAppendsNothing) {
   heap::FailNth(0);
   EXPECT_NE(out.find(kFileMenu + kAppendNoMemory + kAsk), std::string::npos) << Utf8(out);
   EXPECT_EQ(GetFile(kTxt), R("1", "X"));
+}
+
+// Loading a file and appending the list back adds nothing, however many
+// numbers the set of the file's numbers has to hold.
+TEST_F(StudentsFile, AppendingTheLoadedFileBackChangesNothing) {
+  for (int rows : {600, 5000, 70000}) {
+    std::string file;
+    for (int i = 1; i <= rows; ++i) file += R(std::to_string(i * 37 % 100003), "S");
+    PutFile(kTxt, file);
+    RunSession(kLoad + "8 2 0");
+    EXPECT_TRUE(GetFile(kTxt) == file) << rows << " rows: " << GetFile(kTxt)->size() << " bytes";
+  }
+}
+
+// A read that fails part-way: no record cut in half is used, the reason is
+// given, and the file is as it was.
+TEST_F(StudentsFile, AFailedReadIsReportedAndNoPartRecordIsUsed) {
+  std::string file;
+  for (int i = 1; i <= 5000; ++i) file += R(std::to_string(i), "S");
+  ASSERT_GT(file.size(), 2u << 16) << "three reads at least";
+  const std::string read_failed_load =
+      Gbk("读取文件Student_information.txt时出错，只载入了此前的记录\n");
+  const std::string read_failed_append =
+      Gbk("读取文件Student_information.txt时出错，未追加任何记录\n");
+  for (long nth : {1, 2, 3}) {
+    PutFile(kTxt, file);
+    std::string out;
+    {
+      InjectFaults fault;
+      fault.Fail("read students", nth);
+      out = RunSession(kLoad + "2 0");
+    }
+    EXPECT_NE(out.find(kBuildMenu + read_failed_load + kAsk), std::string::npos) << nth;
+    std::string rows = LastPrint(out);
+    if (rows == "(no list)") rows.clear();
+    EXPECT_EQ(file.compare(0, rows.size(), rows), 0) << "read " << nth << ": not a first part";
+    EXPECT_EQ(rows.size() % R("1", "S").size(), 0u) << "read " << nth << ": a record cut short";
+    {
+      InjectFaults fault;
+      fault.Fail("read students", nth);
+      out = RunSession(MakeList({"99999 A"}) + "8 2 0");
+    }
+    EXPECT_NE(out.find(kFileMenu + read_failed_append + kAsk), std::string::npos) << nth;
+    EXPECT_TRUE(GetFile(kTxt) == file) << nth;
+  }
 }
 
 TEST_F(StudentsFile, ClearEmptiesTheFileAndLoadingThenSaysSo) {

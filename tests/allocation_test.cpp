@@ -1,0 +1,110 @@
+// Every allocation a session makes fails in turn, where allocations really
+// happen: this test program replaces the C library's malloc family (and so
+// operator new, which calls it).  Whatever fails, the session goes on to its
+// end, says so once, and the files are as they were or as meant.
+//
+// Built only without the sanitizers, which bring their own allocator.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <string>
+
+#include "console/console.h"
+#include "menu/menu.h"
+#include "support/files.h"
+#include "support/gbk.h"
+#include "support/session.h"
+
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+}
+
+namespace {
+
+bool counting = false;
+long calls = 0;
+long fail_at = 0;
+
+bool Refuse() {
+  if (!counting) return false;
+  if (++calls != fail_at) return false;
+  errno = ENOMEM;
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+void* malloc(std::size_t n) { return Refuse() ? nullptr : __libc_malloc(n); }
+void* calloc(std::size_t n, std::size_t size) {
+  return Refuse() ? nullptr : __libc_calloc(n, size);
+}
+void* realloc(void* p, std::size_t n) { return Refuse() ? nullptr : __libc_realloc(p, n); }
+void* memalign(std::size_t align, std::size_t n) {
+  return Refuse() ? nullptr : __libc_memalign(align, n);
+}
+void* aligned_alloc(std::size_t align, std::size_t n) { return memalign(align, n); }
+int posix_memalign(void** out, std::size_t align, std::size_t n) {
+  void* p = memalign(align, n);
+  if (p == nullptr) return ENOMEM;
+  *out = p;
+  return 0;
+}
+void free(void* p) { __libc_free(p); }
+}
+
+namespace {
+
+// The session's output; `fail` is the allocation to refuse (0: none).
+// Returns the number of allocations the session made.
+long RunCounted(const std::string& input, long fail, std::string* out) {
+  Console io(input);
+  io.out.Reserve(1 << 24);  // the test's own buffer must not allocate meanwhile
+  calls = 0;
+  fail_at = fail;
+  counting = true;
+  RunMenu(io);
+  io.out.Flush();
+  counting = false;
+  *out = io.out.collected();
+  return calls;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+class Allocations : public InTempDir {};
+
+TEST_F(Allocations, EveryAllocationOfASessionMayFail) {
+  std::string students;
+  for (int i = 0; i < 3000; ++i) students += R(std::to_string(i * 7 % 3001), "S");
+  const std::string session = "1 4 9 2 " + MakeList({"5 E", "4 F", "9000 G"}) +
+                              "1 3\n8 X 1 20 90\n3 Y 1 20 91\n0\n"  // ordered build
+                              "8 2 8 1 3 2 7 Z 1 20 70 6 2 1 4 2 0";
+  PutFile(kTxt, students);
+  std::string baseline;
+  const long total = RunCounted(session, 0, &baseline);
+  ASSERT_GT(total, 6000) << "records, sort and set of numbers all allocate";
+  const std::string after = *GetFile(kTxt);
+  const std::string no_memory = Gbk("内存不足");
+  ASSERT_EQ(Count(baseline, no_memory), 0u);
+  // Every allocation of the small commands, and a spread of the load's.
+  for (long k = 1; k <= total; k += k < 3000 ? 97 : 1) {
+    PutFile(kTxt, students);
+    std::string out;
+    RunCounted(session, k, &out);
+    EXPECT_EQ(Count(out, no_memory), 1u) << "allocation " << k << " of " << total;
+    std::string now = *GetFile(kTxt);
+    EXPECT_TRUE(now == students || now == after) << "allocation " << k;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// The files under the conditions a real machine sets: other users owning
+// them, hard links and symbolic links, directories the user may not write,
+// a closed standard output, file-size and memory limits, a full disk.  Each
+// test runs the built program as its own process, and as another user where
+// the owner matters (the tests themselves may run as root).
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "support/files.h"
+#include "support/gbk.h"
+#include "support/program.h"
+#include "support/session.h"
+
+namespace {
+
+const std::string kExportFailed = Gbk("无法写入文件Student_information.csv，原文件保持不变\n");
+const std::string kExportInPlaceFailed =
+    Gbk("写入文件Student_information.csv时出错，该文件可能不完整\n");
+const std::string kAppendFailed = Gbk("无法写入文件Student_information.txt，原文件保持不变\n");
+const std::string kNoMemory = Gbk("内存不足");
+
+struct stat Stat(const char* path) {
+  struct stat st {};
+  EXPECT_EQ(lstat(path, &st), 0) << path;
+  return st;
+}
+
+// For RunProgram: become `uid` with primary group `gid` and the one
+// supplementary group `extra`.
+std::function<void()> As(uid_t uid, gid_t gid, gid_t extra) {
+  return [=] {
+    gid_t groups[] = {extra};
+    if (setgroups(1, groups) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(3);
+  };
+}
+
+class Environment : public InTempDir {
+ protected:
+  void SetUp() override {
+    InTempDir::SetUp();
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to act as several users";
+  }
+};
+
+const std::string kList = MakeList({"1 A", "2 B"});
+const std::string kListRows = R("1", "A") + R("2", "B");
+
+// A group member's export keeps the owner, the group and the mode of the
+// file, so that its owner can still write it.
+TEST_F(Environment, AnExportByAGroupMemberKeepsOwnerGroupAndMode) {
+  ASSERT_EQ(chmod(".", 0777), 0);
+  PutFile(kCsv, "old\n");
+  ASSERT_EQ(chown(kCsv, 1001, 2000), 0);
+  ASSERT_EQ(chmod(kCsv, 0664), 0);
+  Ran ran = RunProgram(kList + "8 1 0", As(1002, 1002, 2000));
+  EXPECT_EQ(ran.status, 0);
+  struct stat st = Stat(kCsv);
+  EXPECT_EQ(st.st_uid, 1001u);
+  EXPECT_EQ(st.st_gid, 2000u);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(GetFile(kCsv), kListRows);
+  EXPECT_EQ(ListDir(), std::string(kCsv) + " ");
+}
+
+// Root replacing a set-user-ID file of another user: the owner stays, the
+// set-user-ID bit does not.
+TEST_F(Environment, AnExportNeverCarriesSetIdBits) {
+  PutFile(kCsv, "old\n");
+  ASSERT_EQ(chown(kCsv, 65534, 65534), 0);
+  ASSERT_EQ(chmod(kCsv, 06755), 0);
+  EXPECT_EQ(RunProgram(kList + "8 1 0").status, 0);
+  struct stat st = Stat(kCsv);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+  EXPECT_EQ(GetFile(kCsv), kListRows);
+}
+
+TEST_F(Environment, AnExportKeepsHardLinks) {
+  PutFile(kCsv, "old\n");
+  ASSERT_EQ(link(kCsv, "other-name"), 0);
+  EXPECT_EQ(RunProgram(kList + "8 1 0").status, 0);
+  EXPECT_EQ(Stat(kCsv).st_ino, Stat("other-name").st_ino);
+  EXPECT_EQ(GetFile("other-name"), kListRows);
+}
+
+// A directory the user may not write, with a file the user may: the export
+// is written in place and the append goes on without a journal.
+TEST_F(Environment, AReadOnlyDirectoryWithWritableFiles) {
+  PutFile(kCsv, "old\n");
+  PutFile(kTxt, R("1", "A"));
+  ASSERT_EQ(chown(kCsv, 65534, 65534), 0);
+  ASSERT_EQ(chown(kTxt, 65534, 65534), 0);
+  ASSERT_EQ(chmod(".", 0755), 0);
+  Ran ran = RunProgram(kList + "8 1 8 2 0", As(65534, 65534, 65534));
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(ran.out.find(Gbk("无法")), std::string::npos) << Utf8(ran.out);
+  EXPECT_EQ(GetFile(kCsv), kListRows);
+  EXPECT_EQ(GetFile(kTxt), kListRows);
+  EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ");
+}
+
+// Both names may be links: each is followed, and the file it names is the
+// one written; the links stay links.
+TEST_F(Environment, LinksAreFollowedForBothFiles) {
+  ASSERT_EQ(mkdir("elsewhere", 0755), 0);
+  PutFile("elsewhere/export", "old\n");
+  PutFile("elsewhere/students", R("1", "A"));
+  ASSERT_EQ(symlink("elsewhere/export", kCsv), 0);
+  ASSERT_EQ(symlink("elsewhere/students", kTxt), 0);
+  EXPECT_EQ(RunProgram(kList + "8 1 8 2 0").status, 0);
+  EXPECT_TRUE(S_ISLNK(Stat(kCsv).st_mode));
+  EXPECT_TRUE(S_ISLNK(Stat(kTxt).st_mode));
+  EXPECT_EQ(GetFile("elsewhere/export"), kListRows);
+  EXPECT_EQ(GetFile("elsewhere/students"), kListRows);
+  EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " elsewhere ");
+  ASSERT_EQ(chdir("elsewhere"), 0);
+  EXPECT_EQ(ListDir(), "export students ");
+  ASSERT_EQ(chdir(".."), 0);
+  // A link to a file not there yet makes that file.
+  ASSERT_EQ(unlink("elsewhere/export"), 0);
+  EXPECT_EQ(RunProgram(kList + "8 1 0").status, 0);
+  EXPECT_EQ(GetFile("elsewhere/export"), kListRows);
+}
+
+// A link to a device is written through, never replaced: /dev/full stays a
+// device and the failure is reported; /dev/null takes the rows silently.
+TEST_F(Environment, ALinkToADeviceIsNeverReplaced) {
+  ASSERT_EQ(symlink("/dev/full", kCsv), 0);
+  Ran ran = RunProgram(kList + "8 1 0");
+  EXPECT_NE(ran.out.find(kExportInPlaceFailed), std::string::npos) << Utf8(ran.out);
+  EXPECT_TRUE(S_ISCHR(Stat("/dev/full").st_mode));
+  EXPECT_TRUE(S_ISLNK(Stat(kCsv).st_mode));
+  EXPECT_EQ(ListDir(), std::string(kCsv) + " ");
+  ASSERT_EQ(unlink(kCsv), 0);
+  ASSERT_EQ(symlink("/dev/null", kCsv), 0);
+  ran = RunProgram(kList + "8 1 0");
+  EXPECT_EQ(ran.out.find(Gbk("无法")), std::string::npos) << Utf8(ran.out);
+  EXPECT_TRUE(S_ISCHR(Stat("/dev/null").st_mode));
+}
+
+// Started with a standard descriptor closed, the program must not take it
+// for the students file: the line saying that it waits for another
+// session's lock would go into the file.
+TEST_F(Environment, AClosedStandardDescriptorKeepsConsoleTextOutOfTheFiles) {
+  for (int fd : {0, 1, 2}) {
+    PutFile(kTxt, R("1", "A"));
+    int held = open(kTxt, O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    std::thread release([held] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      close(held);
+    });
+    Ran ran = RunProgram(kList + "8 2 0", [fd] { close(fd); });
+    release.join();
+    EXPECT_EQ(ran.status, 0) << fd;
+    // With standard input closed nothing is typed, and nothing appended.
+    EXPECT_EQ(GetFile(kTxt), fd == 0 ? R("1", "A") : kListRows) << "descriptor " << fd << " closed";
+  }
+}
+
+// Past the file-size limit the write fails and the program goes on: the
+// limit's signal does not end it, and both files stay as they were.
+TEST_F(Environment, AFileSizeLimitDoesNotEndTheProgram) {
+  const std::string list = TypedRecords(1, 3000, "");
+  for (rlim_t limit : {0ul, 100ul, 4096ul, 65536ul, 100000ul}) {
+    PutFile(kCsv, "old\n");
+    PutFile(kTxt, R("1", "A"));
+    Ran ran = RunProgram(list + "8 1 8 2 0", [limit] {
+      rlimit r{limit, limit};
+      setrlimit(RLIMIT_FSIZE, &r);
+    });
+    EXPECT_EQ(ran.status, 0) << "limit " << limit;
+    EXPECT_NE(ran.out.find(kExportFailed), std::string::npos) << limit;
+    EXPECT_NE(ran.out.find(kAppendFailed), std::string::npos) << limit;
+    EXPECT_EQ(GetFile(kCsv), "old\n") << limit;
+    EXPECT_EQ(GetFile(kTxt), R("1", "A")) << limit;
+    EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ") << limit;
+  }
+}
+
+// A full disk, and one out of inodes: a small file system of its own.
+TEST_F(Environment, AFullDiskLeavesBothFilesAsTheyWere) {
+  for (const char* options : {"size=256k", "size=16m,nr_inodes=3"}) {
+    ASSERT_EQ(mkdir("disk", 0755), 0);
+    if (mount("tmpfs", "disk", "tmpfs", 0, options) != 0)
+      GTEST_SKIP() << "cannot mount a tmpfs here";
+    ASSERT_EQ(chdir("disk"), 0);
+    PutFile(kCsv, "old\n");
+    PutFile(kTxt, R("1", "A"));
+    Ran ran = RunProgram(TypedRecords(1, 20000, "8 1 8 2 0"));
+    EXPECT_EQ(ran.status, 0) << options;
+    EXPECT_NE(ran.out.find(kExportFailed), std::string::npos) << options;
+    EXPECT_NE(ran.out.find(kAppendFailed), std::string::npos) << options;
+    EXPECT_EQ(GetFile(kCsv), "old\n") << options;
+    EXPECT_EQ(GetFile(kTxt), R("1", "A")) << options;
+    EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ") << options;
+    ASSERT_EQ(chdir(".."), 0);
+    ASSERT_EQ(umount("disk"), 0);
+    ASSERT_EQ(rmdir("disk"), 0);
+  }
+}
+
+}  // namespace
