@@ -6,11 +6,14 @@
 // Built only without the sanitizers, which bring their own allocator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "console/console.h"
+#include "console/terminal.h"
 #include "menu/menu.h"
 #include "support/files.h"
 #include "support/gbk.h"
@@ -105,6 +108,59 @@ TEST_F(Allocations, EveryAllocationOfASessionMayFail) {
     std::string now = *GetFile(kTxt);
     EXPECT_TRUE(now == students || now == after) << "allocation " << k;
   }
+}
+
+}  // namespace
+
+namespace {
+
+struct Screen {
+  std::string typed;
+  std::size_t at = 0;
+  std::string shown;
+  static long Read(void* self, char* buf, std::size_t n) {
+    auto* s = static_cast<Screen*>(self);
+    n = std::min(n, s->typed.size() - s->at);
+    std::memcpy(buf, s->typed.data() + s->at, n);
+    s->at += n;
+    return static_cast<long>(n);
+  }
+  static bool Write(void* self, const char* buf, std::size_t n) {
+    static_cast<Screen*>(self)->shown.append(buf, n);
+    return true;
+  }
+};
+
+// The conversions of a UTF-8 terminal, set up and used while allocations
+// fail: the session still runs to its end, converted or, where the
+// converter could not be had, in GBK.
+TEST(TerminalAllocations, ConvertingNeverEndsTheProgram) {
+  long total = -1;
+  for (long k = 0; total < 0 || k <= total; ++k) {
+    Screen s;
+    s.typed = "1 2\n1 陈静 0 20 90\n2 笑😀 1 19 80\n0\n2 -1 0\n";
+    s.shown.reserve(1 << 20);
+    TerminalInput in(Screen::Read, &s);
+    TerminalOutput out(Screen::Write, &s);
+    calls = 0;
+    fail_at = k;
+    counting = true;
+    bool converting = in.Open("UTF-8");
+    out.Open("UTF-8");
+    {
+      Console io(converting ? TerminalInput::Read : Screen::Read,
+                 converting ? static_cast<void*>(&in) : &s, TerminalOutput::Write, &out);
+      io.in.marks_unconvertible = converting;
+      RunMenu(io);
+    }
+    counting = false;
+    if (k == 0) total = calls;
+    // The last prompt, converted or not, and the end.
+    const std::string shown = s.shown;
+    EXPECT_TRUE(shown.ends_with("请输入菜单序列:\n") || shown.ends_with(Gbk("请输入菜单序列:\n")))
+        << "allocation " << k;
+  }
+  EXPECT_GT(total, 0) << "opening a converter allocates";
 }
 
 }  // namespace

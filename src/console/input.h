@@ -50,6 +50,9 @@ class Input {
   long line_breaks = 0;
   // The last byte those readers took was a CR, so an LF next ends no new line.
   bool after_cr = false;
+  // The source puts kUnconvertible (terminal.h) where it met a character
+  // that has no GBK form.
+  bool marks_unconvertible = false;
 
  private:
   static constexpr std::size_t kChunk = 1 << 16;

@@ -75,12 +75,15 @@ NameResult ReadName(Input& in, char (&name)[kMaxName + 1]) {
   char word[kMaxName + 1];
   std::size_t n = 0;
   bool nul = false;
+  bool not_gbk = false;
   for (; c >= 0 && !IsSpace(c); c = in.Peek()) {
     if (c == 0) nul = true;
+    if (c == 0xFF && in.marks_unconvertible) not_gbk = true;
     if (n <= kMaxName) word[n] = static_cast<char>(c);
     ++n;
     in.Advance();
   }
+  if (not_gbk) return NameResult::kNotGbk;
   if (n > kMaxName) return NameResult::kTooLong;
   if (nul) return NameResult::kHasNul;
   std::memcpy(name, word, n);

@@ -21,6 +21,7 @@ enum class NameResult {
   kOk,
   kTooLong,  // the word has more than kMaxName bytes; taken whole
   kHasNul,   // the word holds a zero byte, which no name can carry; taken
+  kNotGbk,   // the word holds a character typed that GBK cannot represent; taken
   kEnd,
 };
 

@@ -33,6 +33,8 @@ EntryResult ReadRecordRest(Console& io, node* r) {
       return Refuse(io, text::kNameTooLong);
     case NameResult::kHasNul:
       return Refuse(io, text::kNameHasNul);
+    case NameResult::kNotGbk:
+      return Refuse(io, text::kNameNotGbk);
   }
   EntryResult e = Judge(io, ReadInt(io.in, &r->sex), text::kBadSex);
   if (e == EntryResult::kOk) e = Judge(io, ReadInt(io.in, &r->age), text::kBadAge);

@@ -39,6 +39,32 @@ bool IsTerminal(Stream s);
 // the environment, so numbers keep the C locale's decimal point.
 const char* LocaleCharset();
 
+// Converts text between two character sets, a piece at a time.
+class Converter {
+ public:
+  enum class Result {
+    kDone,        // all of the input converted
+    kFull,        // the output has no room for the next character
+    kIncomplete,  // the input ends inside a character: keep it for the next piece
+    kInvalid,     // the input at *used is no character of `from`, or has no form in `to`
+  };
+
+  Converter() = default;
+  ~Converter();
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // False when the system cannot convert between the two.
+  bool Open(const char* to, const char* from);
+  bool is_open() const { return handle_ != nullptr; }
+  // Converts from `in` into `out`; *used and *made say how far it got.
+  Result Convert(const char* in, std::size_t n, std::size_t* used, char* out, std::size_t cap,
+                 std::size_t* made);
+
+ private:
+  void* handle_ = nullptr;
+};
+
 // ---- Files -----------------------------------------------------------------
 
 enum class Mode {

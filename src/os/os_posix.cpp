@@ -1,5 +1,6 @@
 // The operating-system layer on POSIX systems.
 #include <fcntl.h>
+#include <iconv.h>
 #include <langinfo.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -112,6 +113,34 @@ const char* LocaleCharset() {
   if (std::setlocale(LC_CTYPE, "") == nullptr) return "";
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr ? codeset : "";
+}
+
+Converter::~Converter() {
+  if (handle_ != nullptr) iconv_close(static_cast<iconv_t>(handle_));
+}
+
+bool Converter::Open(const char* to, const char* from) {
+  iconv_t cd = iconv_open(to, from);
+  // iconv_open's failure value is (iconv_t)-1.
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;  // NOLINT(performance-no-int-to-ptr)
+  handle_ = cd;
+  return true;
+}
+
+Converter::Result Converter::Convert(const char* in, std::size_t n, std::size_t* used, char* out,
+                                     std::size_t cap, std::size_t* made) {
+  char* src = const_cast<char*>(in);
+  std::size_t src_left = n;
+  char* dst = out;
+  std::size_t dst_left = cap;
+  std::size_t r = iconv(static_cast<iconv_t>(handle_), &src, &src_left, &dst, &dst_left);
+  int err = errno;
+  *used = n - src_left;
+  *made = cap - dst_left;
+  if (r != static_cast<std::size_t>(-1)) return Result::kDone;
+  if (err == E2BIG) return Result::kFull;
+  if (err == EINVAL) return Result::kIncomplete;
+  return Result::kInvalid;
 }
 
 // ---- Files -----------------------------------------------------------------

@@ -97,6 +97,7 @@ constexpr Entry kTexts[] = {
     {kBadScore, "成绩输入无效，该记录未保存"},
     {kNameTooLong, "姓名超过19个字节，该记录未保存"},
     {kNameHasNul, "姓名含有空字符，该记录未保存"},
+    {kNameNotGbk, "姓名含有GBK无法表示的字符，该记录未保存"},
     {kNoMemory, "内存不足，该记录未保存"},
     {kSortNoMemory, "内存不足，链表未能排序"},
     {kBadInsertPos, "插入位置无效，该记录未保存"},
@@ -132,16 +133,8 @@ constexpr bool InIdOrder() {
 }
 static_assert(InIdOrder(), "texts are listed in the order of their ids");
 
-const std::string* installed = nullptr;
-
 }  // namespace
 
-std::string_view Get(Id id) {
-  return installed ? std::string_view(installed[id]) : kTexts[id].bytes;
-}
-
-std::string_view GbkText(Id id) { return kTexts[id].bytes; }
-
-void UseTexts(const std::string* table) { installed = table; }
+std::string_view Get(Id id) { return kTexts[id].bytes; }
 
 }  // namespace text

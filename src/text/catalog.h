@@ -6,7 +6,6 @@
 // break when it writes it.  Names typed by the user never pass through here.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace text {
@@ -62,6 +61,7 @@ enum Id : int {
   kBadScore,
   kNameTooLong,
   kNameHasNul,
+  kNameNotGbk,
   kNoMemory,
   kSortNoMemory,
   kBadInsertPos,
@@ -89,15 +89,7 @@ enum Id : int {
   kCount
 };
 
-// The bytes of text `id` as they are to be written: GBK, unless converted
-// texts were installed.  Valid until the texts are changed.
+// The GBK bytes of text `id`.
 std::string_view Get(Id id);
-
-// The GBK bytes of text `id`, whatever is installed.
-std::string_view GbkText(Id id);
-
-// Installs `table` (kCount texts, kept by the caller) in place of the GBK
-// texts; nullptr goes back to GBK.
-void UseTexts(const std::string* table);
 
 }  // namespace text

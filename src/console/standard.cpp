@@ -1,0 +1,35 @@
+#include "console/standard.h"
+
+#include "console/terminal.h"
+#include "os/os.h"
+
+namespace {
+
+long ReadStandardInput(void*, char* buf, std::size_t n) {
+  return os::ReadStream(os::Stream::kIn, buf, n);
+}
+bool WriteStandardOutput(void*, const char* buf, std::size_t n) {
+  return os::WriteStream(os::Stream::kOut, buf, n);
+}
+
+}  // namespace
+
+Console& StandardConsole() {
+  static TerminalInput terminal_in(ReadStandardInput, nullptr);
+  static TerminalOutput terminal_out(WriteStandardOutput, nullptr);
+  static Console* io = [] {
+    const char* codeset = os::LocaleCharset();
+    TerminalPlan plan =
+        PlanFor(os::IsTerminal(os::Stream::kIn), os::IsTerminal(os::Stream::kOut), codeset);
+    const bool chinese = (plan.convert_input || plan.convert_output) && CanShowChinese(codeset);
+    const bool convert_in = plan.convert_input && chinese && terminal_in.Open(codeset);
+    if (plan.convert_output && chinese) terminal_out.Open(codeset);
+    static Console console(convert_in ? TerminalInput::Read : ReadStandardInput,
+                           convert_in ? &terminal_in : nullptr,
+                           plan.neutralise ? TerminalOutput::Write : WriteStandardOutput,
+                           plan.neutralise ? &terminal_out : nullptr);
+    console.in.marks_unconvertible = convert_in;
+    return &console;
+  }();
+  return *io;
+}

@@ -1,0 +1,8 @@
+// The console of a real run: standard input and output, with the terminal
+// conversions that apply decided here, once.
+#pragma once
+
+#include "console/console.h"
+
+// Builds it on the first call; the same console afterwards.
+Console& StandardConsole();

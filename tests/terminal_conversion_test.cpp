@@ -1,0 +1,166 @@
+// The conversions at the terminal boundary: which apply, and what a session
+// typed on a UTF-8 terminal reads, stores and shows.
+#include "console/terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "menu/menu.h"
+#include "support/files.h"
+#include "support/gbk.h"
+#include "support/program.h"
+#include "support/session.h"
+#include "support/texts.h"
+
+namespace {
+
+TEST(TerminalPlan, ConvertsOnlyTerminalsOfAnotherCharacterSet) {
+  for (const char* yes :
+       {"GBK", "gbk", "GB2312", "gb2312", "EUC-CN", "GB18030", "CP936", "MS936"}) {
+    EXPECT_TRUE(IsGbkCompatible(yes)) << yes;
+  }
+  for (const char* no : {"UTF-8", "utf8", "ANSI_X3.4-1968", "ISO-8859-1", "BIG5", "", "GB"}) {
+    EXPECT_FALSE(IsGbkCompatible(no)) << no;
+  }
+  struct Case {
+    bool in_tty, out_tty;
+    const char* codeset;
+    bool convert_in, convert_out, neutralise;
+  } const cases[] = {
+      {true, true, "UTF-8", true, true, true},       // a desktop terminal
+      {false, true, "UTF-8", false, true, true},     // input piped, screen a terminal
+      {true, false, "UTF-8", true, false, false},    // output into a file
+      {false, false, "UTF-8", false, false, false},  // all piped: GBK bytes, untouched
+      {true, true, "GBK", false, false, true},       // a GBK console: only neutralised
+      {true, true, "GB18030", false, false, true},
+      {true, true, "", false, false, true},  // a character set that cannot be told
+  };
+  for (const Case& c : cases) {
+    TerminalPlan p = PlanFor(c.in_tty, c.out_tty, c.codeset);
+    EXPECT_EQ(p.convert_input, c.convert_in) << c.codeset << c.in_tty << c.out_tty;
+    EXPECT_EQ(p.convert_output, c.convert_out) << c.codeset << c.in_tty << c.out_tty;
+    EXPECT_EQ(p.neutralise, c.neutralise) << c.codeset << c.in_tty << c.out_tty;
+  }
+  EXPECT_TRUE(CanShowChinese("UTF-8"));
+  EXPECT_FALSE(CanShowChinese("ANSI_X3.4-1968"));
+  EXPECT_FALSE(CanShowChinese("ISO-8859-1"));
+}
+
+// A terminal that delivers `typed` a few bytes at a time, splitting
+// characters, and collects what is written to it in pieces of `piece`.
+struct FakeTerminal {
+  std::string typed;
+  std::size_t at = 0;
+  std::size_t chunk = 3;
+  std::string screen;
+
+  static long Read(void* self, char* buf, std::size_t n) {
+    auto* t = static_cast<FakeTerminal*>(self);
+    n = std::min({n, t->chunk, t->typed.size() - t->at});
+    std::memcpy(buf, t->typed.data() + t->at, n);
+    t->at += n;
+    return static_cast<long>(n);
+  }
+  static bool Write(void* self, const char* buf, std::size_t n) {
+    static_cast<FakeTerminal*>(self)->screen.append(buf, n);
+    return true;
+  }
+};
+
+// Runs `typed` (UTF-8) as a session on a UTF-8 terminal; returns the screen.
+std::string OnUtf8Terminal(const std::string& typed, std::size_t chunk = 3) {
+  FakeTerminal t;
+  t.typed = typed;
+  t.chunk = chunk;
+  TerminalInput in(FakeTerminal::Read, &t);
+  TerminalOutput out(FakeTerminal::Write, &t);
+  EXPECT_TRUE(in.Open("UTF-8"));
+  EXPECT_TRUE(out.Open("UTF-8"));
+  {
+    Console io(TerminalInput::Read, &in, TerminalOutput::Write, &out);
+    io.in.marks_unconvertible = true;
+    RunMenu(io);
+  }
+  return t.screen;
+}
+
+class Utf8Terminal : public InTempDir {};
+
+// Names typed in UTF-8 are stored in GBK, limited to 19 GBK bytes (nine
+// Chinese characters), and refused when GBK cannot hold them; the screen
+// shows the whole dialog in UTF-8, byte for byte the GBK one converted.
+TEST_F(Utf8Terminal, NamesAreGbkInsideAndUtf8OnTheScreen) {
+  const std::string typed =
+      "1 2\n"
+      "1 陈静 0 20 90\n"
+      "2 一二三四五六七八九 1 19 80\n"
+      "3 一二三四五六七八九十 1 19 80\n"  // ten characters: 20 GBK bytes
+      "4 笑😀 1 19 80\n"                   // no GBK form
+      "5 Li 1 19 70\n"
+      "0\n8 2 2 0\n";
+  for (std::size_t chunk : {1, 2, 3, 7, 4096}) {
+    std::remove(kTxt);
+    std::string screen = OnUtf8Terminal(typed, chunk);
+    const std::string rows =
+        "     1      陈静        0       20    90.00\n"
+        "     2 一二三四五六七八九        1       19    80.00\n"
+        "     5        Li        1       19    70.00\n";
+    EXPECT_EQ(GetFile(kTxt), Gbk(rows)) << "chunk " << chunk;
+    EXPECT_NE(screen.find("[学号]姓名超过19个字节，该记录未保存\n[学号]"
+                          "姓名含有GBK无法表示的字符，该记录未保存\n"),
+              std::string::npos)
+        << "chunk " << chunk << ":\n"
+        << screen;
+    EXPECT_NE(screen.find("[学号]    [姓名]   [性别]   [年龄]   [成绩]\n" + rows),
+              std::string::npos)
+        << screen;
+    // The same session typed in GBK into a pipe gives the same file, and
+    // its output converted is the screen.
+    std::string file = *GetFile(kTxt);
+    std::remove(kTxt);
+    std::string piped_in =
+        Gbk("1 2\n1 陈静 0 20 90\n2 一二三四五六七八九 1 19 80\n"
+            "3 一二三四五六七八九十 1 19 80\n5 Li 1 19 70\n0\n8 2 2 0\n");
+    std::string piped = RunSession(piped_in);
+    EXPECT_EQ(GetFile(kTxt), file);
+    EXPECT_NE(Utf8(piped).find(rows), std::string::npos);
+  }
+}
+
+// A students file cannot drive the terminal: control bytes in a name are
+// shown as '?', never sent; bytes that are no GBK are shown as U+FFFD.  The
+// file itself is written back unchanged.
+TEST_F(Utf8Terminal, DataNeverReachesTheTerminalRaw) {
+  const std::string name = "A\x1b]0;pwned\x07Z";
+  const std::string utf8_name = "\xE9\x99\x88\xFF";  // old UTF-8 bytes, and one no GBK has
+  PutFile(kTxt, "1 " + name + " 1 20 80\n2 " + utf8_name + " 1 20 80\n");
+  std::string screen = OnUtf8Terminal("1 4 2 7 8 3 0\n");
+  EXPECT_EQ(screen.find('\x1b'), std::string::npos);
+  EXPECT_EQ(screen.find('\x07'), std::string::npos);
+  EXPECT_NE(screen.find("A?]0;pwned?Z"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\xEF\xBF\xBD"), std::string::npos) << screen;
+  // Piped, the same bytes go out raw, as the specification's rows have them.
+  PutFile(kTxt, "1 " + name + " 1 20 80\n");
+  std::string piped = RunSession("1 4 2 0");
+  EXPECT_NE(piped.find(name), std::string::npos);
+  // Loaded and appended back, the names are unchanged.
+  PutFile(kTxt, "1 " + name + " 1 20 80\n2 " + utf8_name + " 1 20 80\n");
+  OnUtf8Terminal("1 4 8 3 8 2 0\n");
+  EXPECT_EQ(*GetFile(kTxt), Row(1, name.c_str()) + Row(2, utf8_name.c_str()));
+}
+
+// A GBK character split between two flushes of the output is converted
+// whole.
+TEST(TerminalOutputPieces, ACharacterSplitBetweenWritesIsConvertedWhole) {
+  FakeTerminal t;
+  TerminalOutput out(FakeTerminal::Write, &t);
+  ASSERT_TRUE(out.Open("UTF-8"));
+  const std::string gbk = Gbk("学号王芳");
+  for (std::size_t i = 0; i < gbk.size(); ++i) TerminalOutput::Write(&out, &gbk[i], 1);
+  EXPECT_EQ(t.screen, "学号王芳");
+}
+
+}  // namespace
