@@ -45,12 +45,20 @@ TEST(InsertPos, PutsTheRecordAtTheNamedPosition) {
   });
 }
 
-TEST(InsertPos, APositionWithNoPlaceInsertsNothing) {
-  for (const char* pos : {"0", "5", "-1", "2147483647"}) {
-    std::string out = RunSession(k135 + "3 1 9 N 1 20 80 " + pos + " 2 0");
-    EXPECT_NE(out.find(kPosPrompt + kBadInsertPos + kAsk), std::string::npos) << pos;
-    EXPECT_BYTES(R("1", "A") + R("3", "B") + R("5", "C"), LastPrint(out)) << pos;
+// A position with no place costs the record nothing: only the position is
+// asked again (what else was on its line goes), until one fits or the input
+// ends.
+TEST(InsertPos, APositionWithNoPlaceIsAskedAgain) {
+  for (const char* pos : {"0", "5", "-1", "2147483647", "-2147483648"}) {
+    std::string out = RunSession(k135 + "3 1 9 N 1 20 80 " + pos + " 7\n0 x\n2\n2 0");
+    EXPECT_NE(out.find(kNewRecord + kPosPrompt + kBadInsertPos + kPosPrompt + kBadInsertPos +
+                       kPosPrompt + kAsk),
+              std::string::npos)
+        << pos << Utf8(out);
+    EXPECT_BYTES(R("1", "A") + R("9", "N") + R("3", "B") + R("5", "C"), LastPrint(out)) << pos;
   }
+  std::string out = RunSession(k135 + "3 1 9 N 1 20 80 5");
+  EXPECT_TRUE(out.ends_with(kPosPrompt + kBadInsertPos + kPosPrompt + "\n")) << Utf8(out);
 }
 
 TEST(InsertList, KeepsAscendingListsAscending) {

@@ -12,7 +12,24 @@ bool WriteStandardOutput(void*, const char* buf, std::size_t n) {
   return os::WriteStream(os::Stream::kOut, buf, n);
 }
 
+bool WriteStandardError(void*, const char* buf, std::size_t n) {
+  return os::WriteStream(os::Stream::kErr, buf, n);
+}
+
 }  // namespace
+
+Output& StandardError() {
+  static TerminalOutput terminal(WriteStandardError, nullptr);
+  static Output* err = [] {
+    const char* codeset = os::LocaleCharset();
+    TerminalPlan plan = PlanFor(false, os::IsTerminal(os::Stream::kErr), codeset);
+    if (plan.convert_output && CanShowChinese(codeset)) terminal.Open(codeset);
+    static Output out(plan.neutralise ? TerminalOutput::Write : WriteStandardError,
+                      plan.neutralise ? &terminal : nullptr);
+    return &out;
+  }();
+  return *err;
+}
 
 Console& StandardConsole() {
   static TerminalInput terminal_in(ReadStandardInput, nullptr);

@@ -6,3 +6,6 @@
 
 // Builds it on the first call; the same console afterwards.
 Console& StandardConsole();
+
+// Standard error, converted and neutralised as standard output is.
+Output& StandardError();

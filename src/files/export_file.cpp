@@ -126,5 +126,3 @@ void WriteFile(Console& io, const node* head) {
   }
   RewriteInPlace(io, head, target);
 }
-
-void ExportCommand(Session& s) { WriteFile(s.io, s.head); }

@@ -4,7 +4,6 @@
 
 #include "console/console.h"
 #include "list/node.h"
-#include "menu/session.h"
 
 // Replaces the export file with the rows of the list, atomically: the rows go
 // to the one temporary file beside it (its name plus ".tmp", under a lock, so
@@ -16,6 +15,3 @@
 // an owner that cannot be kept, a directory the user may not write) is
 // rewritten in place instead, as opening it for writing would.
 void WriteFile(Console& io, const node* head);
-
-// File-submenu choice 1.
-void ExportCommand(Session& s);

@@ -8,7 +8,6 @@
 #include "files/journal.h"
 #include "files/paths.h"
 #include "files/row_writer.h"
-#include "list/build.h"
 #include "list/row.h"
 
 namespace {
@@ -241,9 +240,3 @@ void DeleteFile(Console& io) {
   if (!RecoverAppend(io, f)) return;
   if (!f.Truncate(0) || !f.Sync() || !f.Close()) io.Line(text::kClearFailed);
 }
-
-void LoadCommand(Session& s) { ReplaceList(s, ReadFile(s.io)); }
-
-void AppendCommand(Session& s) { AddFile(s.io, s.head); }
-
-void ClearCommand(Session& s) { DeleteFile(s.io); }

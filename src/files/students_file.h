@@ -9,7 +9,6 @@
 #include "console/console.h"
 #include "console/input.h"
 #include "list/node.h"
-#include "menu/session.h"
 
 enum class LineResult {
   kRecord,    // all five fields read
@@ -43,8 +42,3 @@ void DeleteFile(Console& io);
 
 // At start-up: completes an append that an ended program left unfinished.
 void RecoverAtStart(Console& io);
-
-// Building-submenu choice 4 and file-submenu choices 2 and 3.
-void LoadCommand(Session& s);
-void AppendCommand(Session& s);
-void ClearCommand(Session& s);

@@ -51,13 +51,7 @@ node* CreateListO(Console& io) {
   return head;
 }
 
-void ReplaceList(Session& s, node* fresh) {
-  DeleteWhole(s.head);
-  s.head = fresh;
+void ReplaceList(node*& head, node* fresh) {
+  DeleteWhole(head);
+  head = fresh;
 }
-
-void BuildHeadCommand(Session& s) { ReplaceList(s, CreateListF(s.io)); }
-
-void BuildTailCommand(Session& s) { ReplaceList(s, CreateListR(s.io)); }
-
-void BuildOrderedCommand(Session& s) { ReplaceList(s, CreateListO(s.io)); }

@@ -3,7 +3,6 @@
 
 #include "console/console.h"
 #include "list/node.h"
-#include "menu/session.h"
 
 // Each writes the entry prompt, then reads records (student number first)
 // until the number 0, and returns the new list, or nullptr when 0 came first.
@@ -14,10 +13,5 @@ node* CreateListF(Console& io);  // head insertion: reverse order of entry
 node* CreateListR(Console& io);  // tail insertion: order of entry
 node* CreateListO(Console& io);  // head insertion, then sorted by student number
 
-// Building-submenu choices 1 to 3: the built list replaces the current one.
-void BuildHeadCommand(Session& s);
-void BuildTailCommand(Session& s);
-void BuildOrderedCommand(Session& s);
-
-// Makes `fresh` the current list and releases the one it replaces.
-void ReplaceList(Session& s, node* fresh);
+// Makes `fresh` the list `head` names and releases the one it replaces.
+void ReplaceList(node*& head, node* fresh);

@@ -44,19 +44,10 @@ void DeleteWhole(node* head) {
   }
 }
 
-void DeleteAtCommand(Session& s) {
-  if (AskInt(s.io, text::kDeletePosPrompt, Echo::kNone, &s.pos)) {
-    s.head = DeletePos(s.io, s.head, s.pos);
-  }
+void DeleteAtCommand(Console& io, node*& head, int32_t& pos) {
+  if (AskInt(io, text::kDeletePosPrompt, Echo::kNone, &pos)) head = DeletePos(io, head, pos);
 }
 
-void DeleteByIdCommand(Session& s) {
-  if (AskInt(s.io, text::kDeleteIdPrompt, Echo::kNone, &s.id)) {
-    s.head = DeleteId(s.io, s.head, s.id);
-  }
-}
-
-void DestroyCommand(Session& s) {
-  DeleteWhole(s.head);
-  s.head = nullptr;
+void DeleteByIdCommand(Console& io, node*& head, int32_t& id) {
+  if (AskInt(io, text::kDeleteIdPrompt, Echo::kNone, &id)) head = DeleteId(io, head, id);
 }

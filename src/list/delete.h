@@ -6,7 +6,6 @@
 
 #include "console/console.h"
 #include "list/node.h"
-#include "menu/session.h"
 
 // Deletes record number `pos` and returns the first record afterwards.  The
 // empty list gets the message "empty list" (verbatim, no line break); a
@@ -22,8 +21,8 @@ node* DeleteId(Console& io, node* head, int32_t id);
 // Releases every record of the list; the caller drops `head`.
 void DeleteWhole(node* head);
 
-// Deletion-submenu choices 1 (by position) and 2 (by student number), and
-// main-menu command 7 (destroy the list).
-void DeleteAtCommand(Session& s);
-void DeleteByIdCommand(Session& s);
-void DestroyCommand(Session& s);
+// Deletion-submenu choices 1 (by position) and 2 (by student number): ask
+// for the position or number, read into `pos` or `id`, and delete from the
+// list `head` names.
+void DeleteAtCommand(Console& io, node*& head, int32_t& pos);
+void DeleteByIdCommand(Console& io, node*& head, int32_t& id);

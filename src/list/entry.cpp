@@ -2,6 +2,9 @@
 
 #include "console/reader.h"
 
+// A word the reader takes always fits a record's name.
+static_assert(kMaxName + 1 == kNameSize);
+
 namespace {
 
 EntryResult Refuse(Console& io, text::Id why) {

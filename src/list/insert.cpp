@@ -54,23 +54,29 @@ node* ReadNewRecord(Console& io) {
 
 }  // namespace
 
-void InsertAtCommand(Session& s) {
-  node* q = ReadNewRecord(s.io);
+void InsertAtCommand(Console& io, node*& head, int32_t& pos) {
+  node* q = ReadNewRecord(io);
   if (q == nullptr) return;
-  if (!AskInt(s.io, text::kPosPrompt, Echo::kNone, &s.pos)) {
-    FreeNode(q);
-    return;
+  // The record just typed is kept while the position is asked again.
+  io.Write(text::kPosPrompt);
+  for (;;) {
+    if (!ReadIntRetrying(io, text::kPosPrompt, Echo::kNone, &pos)) {
+      FreeNode(q);
+      return;
+    }
+    node* first = InsertPos(head, q, pos);
+    if (first != nullptr) {
+      head = first;
+      return;
+    }
+    // As for text that is no number: what else was typed on the line goes.
+    io.Line(text::kBadInsertPos);
+    SkipLine(io.in);
+    io.Write(text::kPosPrompt);
   }
-  node* head = InsertPos(s.head, q, s.pos);
-  if (head == nullptr) {
-    FreeNode(q);
-    s.io.Line(text::kBadInsertPos);
-    return;
-  }
-  s.head = head;
 }
 
-void InsertInOrderCommand(Session& s) {
-  node* q = ReadNewRecord(s.io);
-  if (q != nullptr) s.head = InsertList(s.head, q);
+void InsertInOrderCommand(Console& io, node*& head) {
+  node* q = ReadNewRecord(io);
+  if (q != nullptr) head = InsertList(head, q);
 }

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "console/console.h"
 #include "list/node.h"
-#include "menu/session.h"
 
 // Links `q` so that it becomes record number `pos` (n + 1 appends) and returns
 // the first record afterwards.  Into the empty list `q` goes whatever `pos`
@@ -18,9 +18,10 @@ node* InsertPos(node* head, node* q, int32_t pos);
 // Returns the first record afterwards.
 node* InsertList(node* head, node* q);
 
-// Insertion-submenu choices 1 (at a position) and 2 (by student number): read
-// a record and insert it into the current list.  A record whose items do not
-// read, or a position with no place, is answered with one line and nothing is
-// inserted.
-void InsertAtCommand(Session& s);
-void InsertInOrderCommand(Session& s);
+// Insertion-submenu choices 1 (at a position, read into `pos`) and 2 (by
+// student number): read a record and insert it into the list `head` names.
+// A record whose items do not read is answered with one line and nothing is
+// inserted; a position with no place is answered with one line and asked
+// again, until a valid one or the end of the input.
+void InsertAtCommand(Console& io, node*& head, int32_t& pos);
+void InsertInOrderCommand(Console& io, node*& head);

@@ -9,12 +9,13 @@
 
 #include <cstdint>
 
-#include "console/reader.h"
+// The bytes of a name with its terminating zero: at most 19 of text.
+inline constexpr int kNameSize = 20;
 
 struct node {
-  char name[kMaxName + 1];  // one word, zero-terminated, bytes as typed (GBK)
-  int32_t id;               // student number: the key; not unique
-  int32_t sex;              // as typed; rows show its remainder by 2
+  char name[kNameSize];  // one word, zero-terminated, bytes as typed (GBK)
+  int32_t id;            // student number: the key; not unique
+  int32_t sex;           // as typed; rows show its remainder by 2
   int32_t age;
   float score;  // below 60 fails
   node* next;

@@ -152,6 +152,6 @@ bool order(node* head) {
   return true;
 }
 
-void SortCommand(Session& s) {
-  if (!order(s.head)) s.io.Line(text::kSortNoMemory);
+void SortCommand(Console& io, node* head) {
+  if (!order(head)) io.Line(text::kSortNoMemory);
 }

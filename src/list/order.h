@@ -1,8 +1,8 @@
 // Sorting a list by student number.
 #pragma once
 
+#include "console/console.h"
 #include "list/node.h"
-#include "menu/session.h"
 
 // Puts the list into ascending order of student number by exchanging record
 // contents; every record keeps its place in the chain, so `head` stays the
@@ -12,5 +12,5 @@
 // list untouched, when the heap cannot lend the scratch space.
 bool order(node* head);
 
-// Unlisted main-menu command 9.
-void SortCommand(Session& s);
+// Unlisted main-menu command 9: sorts, or says that memory was short.
+void SortCommand(Console& io, node* head);

@@ -31,16 +31,14 @@ int32_t Population(const node* head) {
   return n;
 }
 
-void PrintCommand(Session& s) { PrintList(s.io, s.head); }
-
-void FindCommand(Session& s) {
-  if (!AskInt(s.io, text::kFindPrompt, Echo::kNone, &s.id)) return;
-  const node* r = IdFind(s.head, s.id);
+void FindCommand(Console& io, node* head, int32_t& id) {
+  if (!AskInt(io, text::kFindPrompt, Echo::kNone, &id)) return;
+  const node* r = IdFind(head, id);
   if (r == nullptr) {
-    s.io.Line(text::kIdNotFound);
+    io.Line(text::kIdNotFound);
     return;
   }
-  s.io.Line(text::kFoundHeader);
-  WriteRow(s.io, *r);
-  s.io.out.Put('\n');
+  io.Line(text::kFoundHeader);
+  WriteRow(io, *r);
+  io.out.Put('\n');
 }

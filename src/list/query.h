@@ -5,7 +5,6 @@
 
 #include "console/console.h"
 #include "list/node.h"
-#include "menu/session.h"
 
 // Writes the list header and one row a record; for the empty list, the
 // message that no list exists.
@@ -20,6 +19,6 @@ int32_t Population(const node* head);
 // Writes the row of `r` (record row format) to the console.
 void WriteRow(Console& io, const node& r);
 
-// Main-menu commands 2 (print) and 5 (find, after the no-list guard).
-void PrintCommand(Session& s);
-void FindCommand(Session& s);
+// Main-menu command 5 (after the no-list guard): asks for a student number,
+// read into `id`, and shows the first record that has it.
+void FindCommand(Console& io, node* head, int32_t& id);

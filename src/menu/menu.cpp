@@ -33,55 +33,74 @@ struct MainChoice {
   const Submenu* submenu;  // ... or a submenu
 };
 
+// The commands, each handed what it uses of the session.
 void ShowMainMenu(Session& s) { s.io.Line(text::kMainMenu); }
 void Quit(Session& s) { s.quit = true; }
+void BuildHead(Session& s) { ReplaceList(s.head, CreateListF(s.io)); }
+void BuildTail(Session& s) { ReplaceList(s.head, CreateListR(s.io)); }
+void BuildOrdered(Session& s) { ReplaceList(s.head, CreateListO(s.io)); }
+void Load(Session& s) { ReplaceList(s.head, ReadFile(s.io)); }
+void Print(Session& s) { PrintList(s.io, s.head); }
+void InsertAt(Session& s) { InsertAtCommand(s.io, s.head, s.pos); }
+void InsertInOrder(Session& s) { InsertInOrderCommand(s.io, s.head); }
+void DeleteAt(Session& s) { DeleteAtCommand(s.io, s.head, s.pos); }
+void DeleteById(Session& s) { DeleteByIdCommand(s.io, s.head, s.id); }
+void Find(Session& s) { FindCommand(s.io, s.head, s.id); }
+void Count(Session& s) { PopulationCommand(s.io, s.head); }
+void AverageAndMax(Session& s) { AverageAndMaxCommand(s.io, s.head); }
+void Failing(Session& s) { NotPassCommand(s.io, s.head); }
+void Destroy(Session& s) { ReplaceList(s.head, nullptr); }
+void Export(Session& s) { WriteFile(s.io, s.head); }
+void Append(Session& s) { AddFile(s.io, s.head); }
+void Clear(Session& s) { DeleteFile(s.io); }
+void Sort(Session& s) { SortCommand(s.io, s.head); }
 
 constexpr Choice kBuildChoices[] = {
-    {1, BuildHeadCommand},
-    {2, BuildTailCommand},
-    {3, BuildOrderedCommand},
-    {4, LoadCommand},
+    {1, BuildHead},
+    {2, BuildTail},
+    {3, BuildOrdered},
+    {4, Load},
 };
 constexpr Submenu kBuildMenu = {text::kBuildMenu, text::kBuildPrompt, kBuildChoices};
 
 constexpr Choice kInsertChoices[] = {
-    {1, InsertAtCommand},
-    {2, InsertInOrderCommand},
+    {1, InsertAt},
+    {2, InsertInOrder},
 };
 constexpr Submenu kInsertMenu = {text::kInsertMenu, text::kSubPrompt, kInsertChoices};
 
 constexpr Choice kDeleteChoices[] = {
-    {1, DeleteAtCommand},
-    {2, DeleteByIdCommand},
+    {1, DeleteAt},
+    {2, DeleteById},
 };
 constexpr Submenu kDeleteMenu = {text::kDeleteMenu, text::kSubPrompt, kDeleteChoices};
 
 constexpr Choice kStatsChoices[] = {
-    {1, PopulationCommand},
-    {2, AverageAndMaxCommand},
-    {3, NotPassCommand},
+    {1, Count},
+    {2, AverageAndMax},
+    {3, Failing},
 };
 constexpr Submenu kStatsMenu = {text::kStatsMenu, text::kSubPrompt, kStatsChoices};
 
 constexpr Choice kFileChoices[] = {
-    {1, ExportCommand},
-    {2, AppendCommand},
-    {3, ClearCommand},
+    {1, Export},
+    {2, Append},
+    {3, Clear},
 };
 constexpr Submenu kFileMenu = {text::kFileMenu, text::kSubPrompt, kFileChoices};
 
 constexpr MainChoice kMainChoices[] = {
-    {-1, false, ShowMainMenu, nullptr},   // not listed: the menu again
-    {0, false, Quit, nullptr},            // end the program
-    {1, false, nullptr, &kBuildMenu},     // build a list
-    {2, false, PrintCommand, nullptr},    // print it
-    {3, false, nullptr, &kInsertMenu},    // insert a record
-    {4, true, nullptr, &kDeleteMenu},     // delete a record
-    {5, true, FindCommand, nullptr},      // find a record by student number
-    {6, true, nullptr, &kStatsMenu},      // statistics
-    {7, false, DestroyCommand, nullptr},  // destroy the list
-    {8, false, nullptr, &kFileMenu},      // write the list to the files
-    {9, false, SortCommand, nullptr},     // not listed: sort by student number
+    {-1, false, ShowMainMenu, nullptr},  // not listed: the menu again
+    {0, false, Quit, nullptr},           // end the program
+    {1, false, nullptr, &kBuildMenu},    // build a list
+    {2, false, Print, nullptr},          // print it
+    {3, false, nullptr, &kInsertMenu},   // insert a record
+    {4, true, nullptr, &kDeleteMenu},    // delete a record
+    {5, true, Find, nullptr},            // find a record by student number
+    {6, true, nullptr, &kStatsMenu},     // statistics
+    {7, false, Destroy, nullptr},        // destroy the list
+    {8, false, nullptr, &kFileMenu},     // write the list to the files
+    {9, false, Sort, nullptr},           // not listed: sort by student number
 };
 
 // Writes the submenu and its prompt, reads the choice and runs it; the main

@@ -47,16 +47,20 @@ void WriteScore(Console& io, float score) {
 
 }  // namespace
 
-void PopulationCommand(Session& s) { WriteCount(s.io, text::kPopulationLabel, Population(s.head)); }
-
-void AverageAndMaxCommand(Session& s) {
-  float best = Max(s.head);
-  float mean = Average(s.head);
-  s.io.Write(text::kAverageLabel);
-  WriteScore(s.io, mean);
-  s.io.Write(text::kMaxLabel);
-  WriteScore(s.io, best);
-  s.io.Write("\n\n");
+void PopulationCommand(Console& io, const node* head) {
+  WriteCount(io, text::kPopulationLabel, Population(head));
 }
 
-void NotPassCommand(Session& s) { WriteCount(s.io, text::kNotPassLabel, NotPass(s.head)); }
+void AverageAndMaxCommand(Console& io, const node* head) {
+  float best = Max(head);
+  float mean = Average(head);
+  io.Write(text::kAverageLabel);
+  WriteScore(io, mean);
+  io.Write(text::kMaxLabel);
+  WriteScore(io, best);
+  io.Write("\n\n");
+}
+
+void NotPassCommand(Console& io, const node* head) {
+  WriteCount(io, text::kNotPassLabel, NotPass(head));
+}

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "console/console.h"
 #include "list/node.h"
-#include "menu/session.h"
 
 // A score strictly below the pass mark fails; the mark itself passes.
 inline constexpr float kPassMark = 60.0f;
@@ -23,6 +23,6 @@ int32_t NotPass(const node* head);
 
 // Statistics-submenu choices 1 (head count), 2 (average and highest) and 3
 // (failing scores).
-void PopulationCommand(Session& s);
-void AverageAndMaxCommand(Session& s);
-void NotPassCommand(Session& s);
+void PopulationCommand(Console& io, const node* head);
+void AverageAndMaxCommand(Console& io, const node* head);
+void NotPassCommand(Console& io, const node* head);

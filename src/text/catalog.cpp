@@ -100,7 +100,7 @@ constexpr Entry kTexts[] = {
     {kNameNotGbk, "姓名含有GBK无法表示的字符，该记录未保存"},
     {kNoMemory, "内存不足，该记录未保存"},
     {kSortNoMemory, "内存不足，链表未能排序"},
-    {kBadInsertPos, "插入位置无效，该记录未保存"},
+    {kBadInsertPos, "插入位置无效，请重新输入"},
     {kBadDeletePos, "该位置没有记录"},
 
     {kBadLine, "学生文件第"},
@@ -121,6 +121,32 @@ constexpr Entry kTexts[] = {
      "Student_information.txt与中断的追加日志Student_information.txt-journal不符，"
      "两者均未改动，请检查后删除该日志"},
     {kRecoveryFailed, "无法完成上次中断的追加，Student_information.txt-journal留待下次"},
+
+    {kHelp,
+     "用法：student-records [--help | --version]\n"
+     "用数字菜单管理一个学生记录链表（学号、姓名、性别、年龄、成绩）。\n"
+     "程序把两个文件保存在当前目录中：\n"
+     "  Student_information.txt  学生文件：1-4载入，8-2追加，8-3清空\n"
+     "  Student_information.csv  导出文件：8-1重写；程序不会读取它\n"
+     "一级菜单（在“请输入菜单序列:”处输入数字）：\n"
+     "  0   退出程序（不保存）\n"
+     "  1   创建学生记录链表：1头插法 2尾插法 3按学号有序 4打开学生信息文件\n"
+     "  2   打印全部学生记录\n"
+     "  3   插入一条新的学生记录：1按指定位序 2按学号顺序\n"
+     "  4   按条件删除一条学生记录：1按位置 2按学号\n"
+     "  5   按学号查找学生记录\n"
+     "  6   统计：1人数 2平均分和最高分 3不及格人数\n"
+     "  7   销毁学生链表\n"
+     "  8   将学生信息写入磁盘文件：1重写导出文件 2追加学生文件 3清空学生文件\n"
+     "  9   按学号排序（菜单中未列出）\n"
+     "  -1  再次显示菜单（菜单中未列出）\n"
+     "追加只比较学号。要把整个链表存为学生文件：先选8再选3清空，再选8再选2追加。\n"
+     "详见 man student-records。\n"},
+    {kVersion, "student-records " STUDENTS_VERSION "\n"
+               "Copyright (c) 2026 The student-records authors\n"
+               "MIT许可证：可自由使用、复制、修改和分发，不提供任何担保。\n"},
+    {kBadArgumentStart, "student-records：无法识别的参数“"},
+    {kBadArgumentEnd, "”；用法见 student-records --help"},
 };
 
 static_assert(std::size(kTexts) == kCount, "one text for every id");

@@ -86,6 +86,12 @@ enum Id : int {
   kJournalStale,
   kRecoveryFailed,
 
+  // The command line: --help, --version, an argument not known.
+  kHelp,
+  kVersion,
+  kBadArgumentStart,  // then the argument
+  kBadArgumentEnd,    // as a line
+
   kCount
 };
 

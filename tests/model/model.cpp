@@ -132,7 +132,7 @@ struct Texts {
   std::string bad_score = Gbk("成绩输入无效，该记录未保存\n");
   std::string too_long = Gbk("姓名超过19个字节，该记录未保存\n");
   std::string has_nul = Gbk("姓名含有空字符，该记录未保存\n");
-  std::string bad_insert = Gbk("插入位置无效，该记录未保存\n");
+  std::string bad_insert = Gbk("插入位置无效，请重新输入\n");
   std::string bad_delete = Gbk("该位置没有记录\n");
   std::string bad_line = Gbk("学生文件第%ld行无法读取，只载入了此前的记录\n");
   std::string bad_line_append = Gbk("学生文件第%ld行无法读取，未追加任何记录\n");
@@ -335,13 +335,18 @@ class Session {
       return;
     }
     int32_t pos;
-    if (!Ask(t.pos, false, &pos)) return;
-    if (list_.empty()) {
-      list_.push_back(rec);
-    } else if (pos < 1 || static_cast<std::size_t>(pos) > list_.size() + 1) {
+    for (;;) {
+      if (!Ask(t.pos, false, &pos)) return;
+      if (list_.empty()) {
+        list_.push_back(rec);
+        return;
+      }
+      if (pos >= 1 && static_cast<std::size_t>(pos) <= list_.size() + 1) {
+        list_.insert(list_.begin() + (pos - 1), rec);
+        return;
+      }
       out_ += t.bad_insert;
-    } else {
-      list_.insert(list_.begin() + (pos - 1), rec);
+      in.SkipLine();
     }
   }
 

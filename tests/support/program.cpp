@@ -10,19 +10,23 @@
 
 namespace {
 
-[[noreturn]] void Exec() {
+[[noreturn]] void Exec(const std::vector<std::string>& args = {}) {
   // The test runner may ignore signals that the program must meet as users do.
   for (int s : {SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGPIPE, SIGXFSZ}) std::signal(s, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  execl(STUDENTS_PROGRAM, STUDENTS_PROGRAM, static_cast<char*>(nullptr));
+  std::vector<char*> argv = {const_cast<char*>(STUDENTS_PROGRAM)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(STUDENTS_PROGRAM, argv.data());
   _exit(127);
 }
 
 }  // namespace
 
-Ran RunProgram(const std::string& input, const std::function<void()>& setup) {
+Ran RunProgram(const std::string& input, const std::function<void()>& setup,
+               const std::vector<std::string>& args) {
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) return {-1, "(no pipe)"};
   pid_t pid = fork();
@@ -34,7 +38,7 @@ Ran RunProgram(const std::string& input, const std::function<void()>& setup) {
     close(out[0]);
     close(out[1]);
     if (setup) setup();
-    Exec();
+    Exec(args);
   }
   close(in[0]);
   close(out[1]);

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 struct Ran {
   int status = 0;   // as waitpid gives it
@@ -16,7 +17,8 @@ struct Ran {
 // The program, started in the current directory with `input` as its standard
 // input.  `setup` runs in the child before the program starts (limits,
 // users, descriptors).
-Ran RunProgram(const std::string& input, const std::function<void()>& setup = {});
+Ran RunProgram(const std::string& input, const std::function<void()>& setup = {},
+               const std::vector<std::string>& args = {});
 
 // The same, in the background: the program's standard input is the file
 // `input_path`; its output goes to `out_fd` (or /dev/null when -1).

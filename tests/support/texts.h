@@ -98,7 +98,7 @@ inline const std::string kBadAge = Gbk("年龄输入无效，该记录未保存\
 inline const std::string kBadScore = Gbk("成绩输入无效，该记录未保存\n");
 inline const std::string kNoMemory = Gbk("内存不足，该记录未保存\n");
 inline const std::string kBadId = Gbk("学号输入无效，该记录未保存\n");
-inline const std::string kBadInsertPos = Gbk("插入位置无效，该记录未保存\n");
+inline const std::string kBadInsertPos = Gbk("插入位置无效，请重新输入\n");
 inline const std::string kBadDeletePos = Gbk("该位置没有记录\n");
 
 }  // namespace want
