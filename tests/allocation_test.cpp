@@ -88,19 +88,19 @@ class Allocations : public InTempDir {};
 
 TEST_F(Allocations, EveryAllocationOfASessionMayFail) {
   std::string students;
-  for (int i = 0; i < 3000; ++i) students += R(std::to_string(i * 7 % 3001), "S");
+  // Enough records for several blocks of the record arena.
+  for (int i = 0; i < 100000; ++i) students += R(std::to_string(i * 7 % 100003), "S");
   const std::string session = "1 4 9 2 " + MakeList({"5 E", "4 F", "9000 G"}) +
                               "1 3\n8 X 1 20 90\n3 Y 1 20 91\n0\n"  // ordered build
                               "8 2 8 1 3 2 7 Z 1 20 70 6 2 1 4 2 0";
   PutFile(kTxt, students);
   std::string baseline;
   const long total = RunCounted(session, 0, &baseline);
-  ASSERT_GT(total, 6000) << "records, sort and set of numbers all allocate";
+  ASSERT_GT(total, 6) << "record blocks, the sort and the set of numbers all allocate";
   const std::string after = *GetFile(kTxt);
   const std::string no_memory = Gbk("内存不足");
   ASSERT_EQ(Count(baseline, no_memory), 0u);
-  // Every allocation of the small commands, and a spread of the load's.
-  for (long k = 1; k <= total; k += k < 3000 ? 97 : 1) {
+  for (long k = 1; k <= total; ++k) {
     PutFile(kTxt, students);
     std::string out;
     RunCounted(session, k, &out);

@@ -8,16 +8,21 @@ long calls = 0;
 long fail_at = 0;  // value of `calls` at which to fail; 0 = never
 }  // namespace
 
-void* Allocate(std::size_t bytes) {
+bool Refused() {
   ++calls;
-  if (fail_at != 0 && calls == fail_at) {
-    fail_at = 0;
-    return nullptr;
-  }
-  return std::malloc(bytes);
+  if (fail_at == 0 || calls != fail_at) return false;
+  fail_at = 0;
+  return true;
 }
 
+void* Allocate(std::size_t bytes) { return Refused() ? nullptr : std::malloc(bytes); }
+
 void Release(void* p) { std::free(p); }
+
+void* AllocateAligned(std::size_t alignment, std::size_t bytes) {
+  void* p = nullptr;
+  return posix_memalign(&p, alignment, bytes) == 0 ? p : nullptr;
+}
 
 void FailNth(long n) { fail_at = n > 0 ? calls + n : 0; }
 

@@ -16,6 +16,14 @@ void* Allocate(std::size_t bytes);
 // Gives back memory from Allocate; nullptr is allowed and ignored.
 void Release(void* p);
 
+// `bytes` aligned to `alignment` (a power of two), for the record arena; not
+// counted by the seam below, which counts the records instead (Refused).
+void* AllocateAligned(std::size_t alignment, std::size_t bytes);
+
+// Counts one request for memory and tells whether the seam refuses it; the
+// record arena asks this for every record it hands out.
+bool Refused();
+
 // Test seam: the n-th call of Allocate from now (1 = the next one) returns
 // nullptr; n <= 0 switches failing off.  Allocations() counts every call
 // since start, failed ones included.

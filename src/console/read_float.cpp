@@ -37,12 +37,10 @@ bool Spells(Input& in, std::size_t at, const char* word) {
   return true;
 }
 
-// Plain decimals such as "85.50", the form of every row the program writes,
-// without strtof.  Digits worth less than 2^24 and a power of ten up to 10^10
-// are both exact in a float, so one float division rounds the decimal value
-// correctly, which is what strtof does.  Returns the bytes taken, or 0 to
-// leave the text to the general reader (exponents, hex, inf, nan, long
-// digit strings).
+constexpr float kTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+// Plain decimals through Peek, for bytes not all buffered yet; the same
+// rule as ScanPlainDecimal.
 std::size_t ReadPlainDecimal(Input& in, float* out) {
   std::size_t n = 0;
   int c = in.Peek();
@@ -65,7 +63,6 @@ std::size_t ReadPlainDecimal(Input& in, float* out) {
     }
   }
   if (!any || Lower(c) == 'e' || Lower(c) == 'x') return 0;
-  constexpr float kTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
   float value = static_cast<float>(digits) / kTen[decimals < 0 ? 0 : decimals];
   *out = negative ? -value : value;
   return n;
@@ -161,6 +158,33 @@ float ReadMantissa(Input& in, int base, bool negative) {
 }
 
 }  // namespace
+
+std::size_t ScanPlainDecimal(const char* p, const char* end, float* out) {
+  const char* start = p;
+  bool negative = p < end && *p == '-';
+  if (p < end && (*p == '-' || *p == '+')) ++p;
+  uint32_t digits = 0;
+  int decimals = -1;
+  bool any = false;
+  for (; p < end; ++p) {
+    if (p - start > 64) return 0;
+    if (IsDigit(*p)) {
+      digits = digits * 10 + static_cast<uint32_t>(*p - '0');
+      if (digits >= (1u << 24)) return 0;
+      any = true;
+      if (decimals >= 0 && ++decimals > 10) return 0;
+    } else if (*p == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      break;
+    }
+  }
+  // The byte after the number decides whether it is plain: it must be there.
+  if (!any || p == end || Lower(*p) == 'e' || Lower(*p) == 'x') return 0;
+  float value = static_cast<float>(digits) / kTen[decimals < 0 ? 0 : decimals];
+  *out = negative ? -value : value;
+  return static_cast<std::size_t>(p - start);
+}
 
 ReadResult ReadFloat(Input& in, float* out) {
   SkipSpace(in);

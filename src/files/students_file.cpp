@@ -7,6 +7,7 @@
 #include "files/id_set.h"
 #include "files/journal.h"
 #include "files/paths.h"
+#include "files/record_scan.h"
 #include "files/row_writer.h"
 #include "list/row.h"
 
@@ -25,6 +26,7 @@ LineResult AfterField(NameResult r) {
 }  // namespace
 
 LineResult ReadRecordLine(Input& in, node* r) {
+  if (ScanRecordLine(in, r)) return LineResult::kRecord;
   ReadResult id = ReadInt(in, &r->id);
   if (id == ReadResult::kEnd) return LineResult::kEnd;
   if (id != ReadResult::kOk) return LineResult::kBad;

@@ -36,13 +36,7 @@ node* DeleteId(Console& io, node* head, int32_t id) {
   return head;
 }
 
-void DeleteWhole(node* head) {
-  while (head != nullptr) {
-    node* next = head->next;
-    FreeNode(head);
-    head = next;
-  }
-}
+void DeleteWhole(node* head) { FreeList(head); }
 
 void DeleteAtCommand(Console& io, node*& head, int32_t& pos) {
   if (AskInt(io, text::kDeletePosPrompt, Echo::kNone, &pos)) head = DeletePos(io, head, pos);

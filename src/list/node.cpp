@@ -1,13 +1,100 @@
+// Records come from an arena: blocks of one huge page each, carved into
+// records, with a free list for records given back.  A record then costs its
+// 48 bytes, a million of them fault in a few hundred pages, and a list that
+// holds every record there is goes back block by block.
 #include "list/node.h"
 
+#include <cstddef>
 #include <new>
 
 #include "base/heap.h"
+#include "os/os.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define POISON(p, n) ((void)(p), (void)(n))
+#define UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace {
+
+constexpr std::size_t kBlockBytes = std::size_t{2} << 20;
+// The first bytes of a block link it to the block allocated before it.
+constexpr std::size_t kBlockHeader = 64;
+
+struct Arena {
+  void* blocks = nullptr;
+  char* next = nullptr;  // the next record never handed out, in the newest block
+  char* end = nullptr;
+  node* free = nullptr;  // records given back, linked through `next`
+  long live = 0;
+};
+Arena arena;
+
+bool Grow() {
+  void* block = heap::AllocateAligned(kBlockBytes, kBlockBytes);
+  if (block == nullptr) return false;
+  os::AdviseHugePages(block, kBlockBytes);
+  *static_cast<void**>(block) = arena.blocks;
+  arena.blocks = block;
+  arena.next = static_cast<char*>(block) + kBlockHeader;
+  arena.end = static_cast<char*>(block) + kBlockBytes - (kBlockBytes - kBlockHeader) % sizeof(node);
+  POISON(arena.next, static_cast<std::size_t>(arena.end - arena.next));
+  return true;
+}
+
+void ReleaseBlocks() {
+  for (void* b = arena.blocks; b != nullptr;) {
+    void* older = *static_cast<void**>(b);
+    UNPOISON(b, kBlockBytes);
+    heap::Release(b);
+    b = older;
+  }
+  arena = Arena{};
+}
+
+}  // namespace
 
 node* NewNode() {
-  void* p = heap::Allocate(sizeof(node));
-  if (p == nullptr) return nullptr;
+  if (heap::Refused()) return nullptr;
+  void* p;
+  if (arena.free != nullptr) {
+    p = arena.free;
+    UNPOISON(p, sizeof(node));
+    arena.free = arena.free->next;
+  } else {
+    if (arena.next == arena.end && !Grow()) return nullptr;
+    p = arena.next;
+    UNPOISON(p, sizeof(node));
+    arena.next += sizeof(node);
+  }
+  ++arena.live;
   return new (p) node{};
 }
 
-void FreeNode(node* r) { heap::Release(r); }
+void FreeNode(node* r) {
+  if (r == nullptr) return;
+  r->next = arena.free;
+  arena.free = r;
+  POISON(r, sizeof(node));
+  if (--arena.live == 0) ReleaseBlocks();
+}
+
+void FreeList(node* head) {
+  long n = 0;
+  for (const node* r = head; r != nullptr; r = r->next) ++n;
+  if (n > 0 && n == arena.live) {
+    ReleaseBlocks();
+    return;
+  }
+  while (head != nullptr) {
+    node* next = head->next;
+    FreeNode(head);
+    head = next;
+  }
+}
+
+long LiveNodes() { return arena.live; }

@@ -26,6 +26,13 @@ struct node {
 node* NewNode();
 void FreeNode(node* r);
 
+// Releases every record of the list at `head`; when they are all the records
+// there are, whole blocks go back without a visit to each.
+void FreeList(node* head);
+
+// Records made and not yet released (tests check that none leak).
+long LiveNodes();
+
 // Copies every field but `next`.
 inline void CopyPayload(node& to, const node& from) {
   node* keep = to.next;

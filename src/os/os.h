@@ -25,6 +25,10 @@ void PrepareProcess();
 void HoldSignals();
 void ReleaseSignals();
 
+// Asks for `bytes` at `p` (aligned to 2 MiB) to be backed by huge pages where
+// the system offers them: fewer page faults and TLB misses for large lists.
+void AdviseHugePages(void* p, std::size_t bytes);
+
 // ---- Console ---------------------------------------------------------------
 
 enum class Stream { kIn, kOut, kErr };

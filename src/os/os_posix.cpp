@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +82,15 @@ void ReleaseSignals() {
   // A signal that came meanwhile is delivered here and takes its default
   // action, now that the files are consistent.
   ::sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
+}
+
+void AdviseHugePages(void* p, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  ::madvise(p, bytes, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
 }
 
 // ---- Console ---------------------------------------------------------------

@@ -8,13 +8,18 @@
 #include <filesystem>
 
 #include "console/console.h"
+#include "list/node.h"
 #include "menu/menu.h"
 #include "support/gbk.h"
 #include "support/texts.h"
 
 std::string RunSession(std::string_view input) {
+  const long live = LiveNodes();
   Console io(input);
   EXPECT_EQ(RunMenu(io), 0);
+  // Records come from an arena, where the leak checker cannot see a record
+  // that was never released; the count can.
+  EXPECT_EQ(LiveNodes(), live) << "records leaked by the session";
   return io.out.collected();
 }
 
