@@ -39,6 +39,8 @@ namespace heap {
 template <typename T>
 class Array {
  public:
+  // T may be a pointer (an array of records).
+  // NOLINTNEXTLINE(bugprone-sizeof-expression)
   explicit Array(std::size_t n) : p_(static_cast<T*>(Allocate((n == 0 ? 1 : n) * sizeof(T)))) {}
   ~Array() { Release(p_); }
   Array(const Array&) = delete;

@@ -4,8 +4,8 @@
 
 #include "console/reader.h"
 #include "files/guard.h"
-#include "files/id_set.h"
 #include "files/journal.h"
+#include "files/new_numbers.h"
 #include "files/paths.h"
 #include "files/record_scan.h"
 #include "files/row_writer.h"
@@ -121,9 +121,9 @@ node* ReadFile(Console& io) {
 
 namespace {
 
-// Reads the student numbers of the whole file into `ids`; false after one
-// line saying why not.
-bool ReadIds(Console& io, os::File& f, IdSet& ids) {
+// Reads the student numbers of the whole file into `numbers`; false after
+// one line saying why not.
+bool ReadIds(Console& io, os::File& f, NewNumbers& numbers) {
   Input in(FileSource, &f, nullptr);
   for (;;) {
     node row{};
@@ -142,30 +142,23 @@ bool ReadIds(Console& io, os::File& f, IdSet& ids) {
       io.Line(text::kCutShortNotAppended);
       return false;
     }
-    bool added;
-    if (!ids.Insert(row.id, &added)) {
+    if (!numbers.AddFromFile(row.id)) {
       io.Line(text::kAppendNoMemory);
       return false;
     }
   }
 }
 
-// Writes the rows of the records whose numbers `ids` lacks, adding each
-// number as it goes; `why` tells what failed.
-bool WriteNewRows(RowWriter& out, const node* head, IdSet& ids, bool line_break_first,
-                  text::Id* why) {
-  for (const node* r = head; r != nullptr; r = r->next) {
-    bool added;
-    if (!ids.Insert(r->id, &added)) {
-      *why = text::kAppendNoMemory;
-      return false;
-    }
-    if (!added) continue;
+// Writes the rows of the records that `numbers` appends, in list order.
+bool WriteNewRows(RowWriter& out, const node* head, const NewNumbers& numbers,
+                  bool line_break_first) {
+  std::size_t pos = 0;
+  for (const node* r = head; r != nullptr; r = r->next, ++pos) {
+    if (!numbers.Appends(pos)) continue;
     if (line_break_first && !out.Add("\n", 1)) break;
     line_break_first = false;
     if (!out.AddRow(*r)) break;
   }
-  *why = text::kAppendFailed;
   return out.Finish();
 }
 
@@ -179,9 +172,18 @@ void AddFile(Console& io, const node* head) {
   }
   HeldSignals hold;
   if (!RecoverAppend(io, f) || head == nullptr) return;
-  IdSet ids;
-  if (!ReadIds(io, f, ids)) return;
   os::Info info;
+  if (!f.GetInfo(&info)) {
+    io.Line(text::kAppendFailed);
+    return;
+  }
+  // Sized from the file: a row as the program writes it has 44 bytes.
+  NewNumbers numbers(static_cast<std::size_t>(info.size / 40));
+  if (!ReadIds(io, f, numbers)) return;
+  if (!numbers.Decide(head)) {
+    io.Line(text::kAppendNoMemory);
+    return;
+  }
   if (!f.GetInfo(&info)) {
     io.Line(text::kAppendFailed);
     return;
@@ -205,8 +207,8 @@ void AddFile(Console& io, const node* head) {
     return;
   }
   RowWriter out(journaled ? journal.rows() : f);
-  text::Id why;
-  bool ok = WriteNewRows(out, head, ids, !IsSpace(static_cast<unsigned char>(last)), &why);
+  const text::Id why = text::kAppendFailed;
+  bool ok = WriteNewRows(out, head, numbers, !IsSpace(static_cast<unsigned char>(last)));
   if (!journaled) {
     if (ok && out.wrote_any() && !f.Sync()) ok = false;
     if (!ok) {

@@ -24,6 +24,7 @@
 #include <cstring>
 
 #include "base/heap.h"
+#include "base/radix.h"
 #include "console/console.h"
 
 namespace {
@@ -99,6 +100,58 @@ void PlaceGroup(const uint64_t* keys, std::size_t m, std::size_t n, const Fenwic
   }
 }
 
+// Where each record's payload comes from, by position in the sorted list:
+// src[k] is the list position whose payload goes to position k.  keys are
+// sorted (number, position) pairs.  False when the heap has no room.
+bool Sources(const uint64_t* keys, std::size_t n, uint32_t* src) {
+  std::size_t largest_group = 1;
+  for (std::size_t g = 0, e; g < n; g = e) {
+    for (e = g + 1; e < n && KeyId(keys[e]) == KeyId(keys[g]);) ++e;
+    largest_group = std::max(largest_group, e - g);
+  }
+  if (largest_group == 1) {
+    for (std::size_t k = 0; k < n; ++k) src[k] = KeyPos(keys[k]);
+    return true;
+  }
+  heap::Array<uint32_t> smaller_tree(n + 1);
+  heap::Array<uint32_t> slot_tree(largest_group + 1);
+  heap::Array<uint32_t> c(largest_group);
+  if (!smaller_tree.ok() || !slot_tree.ok() || !c.ok()) return false;
+  Fenwick smaller(smaller_tree.data(), n);
+  smaller.Clear();
+  for (std::size_t g = 0, e; g < n; g = e) {
+    for (e = g + 1; e < n && KeyId(keys[e]) == KeyId(keys[g]);) ++e;
+    if (e - g == 1) {
+      src[g] = KeyPos(keys[g]);
+    } else {
+      Fenwick slots(slot_tree.data(), e - g);
+      PlaceGroup(keys + g, e - g, n, smaller, c.data(), slots, src + g);
+    }
+    for (std::size_t k = g; k < e; ++k) smaller.Add(KeyPos(keys[k]), 1);
+  }
+  return true;
+}
+
+// Moves the payloads along the cycles of the permutation `src`, one record's
+// payload aside per cycle; src is used up.
+void Permute(node* const* at, uint32_t* src, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (src[i] == i) continue;
+    Payload aside;
+    std::memcpy(&aside, at[i], kPayload);
+    for (std::size_t j = i;;) {
+      std::size_t from = src[j];
+      src[j] = static_cast<uint32_t>(j);
+      if (from == i) {
+        std::memcpy(at[j], &aside, kPayload);
+        break;
+      }
+      std::memcpy(at[j], at[from], kPayload);
+      j = from;
+    }
+  }
+}
+
 }  // namespace
 
 bool order(node* head) {
@@ -109,46 +162,28 @@ bool order(node* head) {
   }
   if (ascending) return true;  // the exchange sort would swap nothing
 
-  heap::Array<Payload> payload(n);
-  heap::Array<uint64_t> keys(n);
+  // Scratch memory stays near 16 bytes a record: the keys and the radix
+  // sort's second array, then the sources and a pointer to each record.
   heap::Array<uint32_t> src(n);
-  if (!payload.ok() || !keys.ok() || !src.ok()) return false;
-  std::size_t i = 0;
-  for (node* r = head; r != nullptr; r = r->next, ++i) {
-    std::memcpy(&payload[i], r, kPayload);
-    uint32_t biased = static_cast<uint32_t>(r->id) ^ 0x80000000u;  // signed order as unsigned
-    keys[i] = uint64_t{biased} << 32 | i;
-  }
-  std::sort(keys.data(), keys.data() + n);
-
-  std::size_t largest_group = 1;
-  for (std::size_t g = 0, e; g < n; g = e) {
-    for (e = g + 1; e < n && KeyId(keys[e]) == KeyId(keys[g]);) ++e;
-    largest_group = std::max(largest_group, e - g);
-  }
-  if (largest_group == 1) {
-    for (std::size_t k = 0; k < n; ++k) src[k] = KeyPos(keys[k]);
-  } else {
-    heap::Array<uint32_t> smaller_tree(n + 1);
-    heap::Array<uint32_t> slot_tree(largest_group + 1);
-    heap::Array<uint32_t> c(largest_group);
-    if (!smaller_tree.ok() || !slot_tree.ok() || !c.ok()) return false;
-    Fenwick smaller(smaller_tree.data(), n);
-    smaller.Clear();
-    for (std::size_t g = 0, e; g < n; g = e) {
-      for (e = g + 1; e < n && KeyId(keys[e]) == KeyId(keys[g]);) ++e;
-      if (e - g == 1) {
-        src[g] = KeyPos(keys[g]);
-      } else {
-        Fenwick slots(slot_tree.data(), e - g);
-        PlaceGroup(keys.data() + g, e - g, n, smaller, c.data(), slots, src.data() + g);
-      }
-      for (std::size_t k = g; k < e; ++k) smaller.Add(KeyPos(keys[k]), 1);
+  if (!src.ok()) return false;
+  {
+    heap::Array<uint64_t> keys(n);
+    if (!keys.ok()) return false;
+    std::size_t i = 0;
+    for (node* r = head; r != nullptr; r = r->next, ++i)
+      keys[i] = uint64_t{Biased(r->id)} << 32 | i;
+    {
+      heap::Array<uint64_t> scratch(n);
+      if (!scratch.ok()) return false;
+      SortByUpperHalf(keys.data(), scratch.data(), n);
     }
+    if (!Sources(keys.data(), n, src.data())) return false;
   }
-
-  i = 0;
-  for (node* r = head; r != nullptr; r = r->next, ++i) std::memcpy(r, &payload[src[i]], kPayload);
+  heap::Array<node*> at(n);
+  if (!at.ok()) return false;
+  std::size_t i = 0;
+  for (node* r = head; r != nullptr; r = r->next) at[i++] = r;
+  Permute(at.data(), src.data(), n);
   return true;
 }
 
