@@ -254,3 +254,71 @@ TEST_F(Faults, AFileSizeLimitAnywhereInTheWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace want;
+
+const char kJournal[] = "Student_information.txt-journal";
+
+// A journal left behind: completed when the file is as it left it, left
+// alone with a message when the file has changed since, and removed when it
+// was never committed.
+TEST_F(Faults, AJournalLeftBehindIsCompletedOrLeftAlone) {
+  const std::string list = TypedList(3000);
+  const std::string stale =
+      Gbk("Student_information.txt与中断的追加日志Student_information.txt-journal不符，"
+          "两者均未改动，请检查后删除该日志\n");
+  // The append stopped between writing the rows and cutting the file back.
+  PutFile(kTxt, kOldStudents);
+  {
+    InjectFaults fault;
+    fault.Fail("write students", 2);
+    fault.Fail("truncate students");
+    RunSession(list + "8 2 0");
+  }
+  ASSERT_TRUE(GetFile(kJournal).has_value());
+  const std::string partial = *GetFile(kTxt);
+  RunSession("0");
+  EXPECT_EQ(GetFile(kJournal), std::nullopt);
+  const std::string complete = *GetFile(kTxt);
+  EXPECT_GT(complete.size(), partial.size());
+  PutFile(kTxt, kOldStudents);
+  RunSession(list + "8 2 0");
+  EXPECT_TRUE(*GetFile(kTxt) == complete) << "the completed append is the uninterrupted one";
+
+  // The journal outlived a finished append, and the file changed since.
+  PutFile(kTxt, kOldStudents);
+  {
+    InjectFaults fault;
+    fault.Fail("remove journal");
+    RunSession(list + "8 2 0");
+  }
+  ASSERT_TRUE(GetFile(kJournal).has_value());
+  const std::string journal = *GetFile(kJournal);
+  // An edit of the appended rows, of the same length.
+  std::string edited = *GetFile(kTxt);
+  edited.replace(edited.rfind("     N  "), 8, "Edited  ");
+  PutFile(kTxt, edited);
+  for (const char* command : {"1 4 2 0", "8 2 0", "8 3 0"}) {
+    std::string out = RunSession(list + command);
+    EXPECT_NE(out.find(stale), std::string::npos) << command << Utf8(out);
+    EXPECT_TRUE(*GetFile(kTxt) == edited) << command;
+    EXPECT_TRUE(*GetFile(kJournal) == journal) << command;
+  }
+  std::string out = RunSession("1 4 2 0");
+  EXPECT_NE(LastPrint(out).find("Edited"), std::string::npos) << "the load goes on";
+  // Longer than the journal says: left alone too.
+  PutFile(kTxt, edited + R("9999", "More"));
+  EXPECT_NE(RunSession("8 2 0").find(stale), std::string::npos);
+  EXPECT_TRUE(*GetFile(kJournal) == journal);
+
+  // A journal whose header was never written: the file was never touched.
+  PutFile(kTxt, kOldStudents);
+  PutFile(kJournal, std::string(32, '\0') + "     2         N        1       20    80.00\n");
+  RunSession("0");
+  EXPECT_EQ(GetFile(kJournal), std::nullopt);
+  EXPECT_EQ(GetFile(kTxt), kOldStudents);
+}
+
+}  // namespace

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "os/os.h"
+
 namespace heap {
 namespace {
 long calls = 0;
@@ -20,9 +22,10 @@ void* Allocate(std::size_t bytes) { return Refused() ? nullptr : std::malloc(byt
 void Release(void* p) { std::free(p); }
 
 void* AllocateAligned(std::size_t alignment, std::size_t bytes) {
-  void* p = nullptr;
-  return posix_memalign(&p, alignment, bytes) == 0 ? p : nullptr;
+  return os::AllocateAligned(alignment, bytes);
 }
+
+void ReleaseAligned(void* p) { os::ReleaseAligned(p); }
 
 void FailNth(long n) { fail_at = n > 0 ? calls + n : 0; }
 

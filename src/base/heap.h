@@ -19,6 +19,7 @@ void Release(void* p);
 // `bytes` aligned to `alignment` (a power of two), for the record arena; not
 // counted by the seam below, which counts the records instead (Refused).
 void* AllocateAligned(std::size_t alignment, std::size_t bytes);
+void ReleaseAligned(void* p);
 
 // Counts one request for memory and tells whether the seam refuses it; the
 // record arena asks this for every record it hands out.

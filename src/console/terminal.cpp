@@ -31,6 +31,19 @@ bool IsPair(const char* p, std::size_t n) {
   return lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
 }
 
+bool IsUtf16(std::string_view codeset) {
+  char plain[32];
+  Plain(codeset, plain, sizeof plain);
+  return std::strcmp(plain, "UTF16LE") == 0;
+}
+
+// The bytes of the UTF-16LE character at `p`: 4 for a surrogate pair.
+std::size_t Utf16Length(const unsigned char* p, std::size_t n) {
+  if (n < 2) return n;
+  unsigned unit = p[0] | p[1] << 8;
+  return unit >= 0xD800 && unit < 0xDC00 && n >= 4 ? 4 : 2;
+}
+
 bool IsControl(unsigned char c) { return (c < 0x20 && c != '\n' && c != '\t') || c == 0x7F; }
 
 // How many bytes the UTF-8 character at `p` takes, up to `n`; 1 for a byte
@@ -68,6 +81,7 @@ TerminalPlan PlanFor(bool in_terminal, bool out_terminal, std::string_view codes
 
 bool TerminalInput::Open(const char* codeset) {
   utf8_ = IsUtf8(codeset);
+  utf16_ = IsUtf16(codeset);
   return converter_.Open("GBK", codeset);
 }
 
@@ -90,7 +104,7 @@ long TerminalInput::Fill(char* buf, std::size_t n) {
         // One mark for the character (or the stray byte) GBK cannot hold.
         buf[made++] = static_cast<char>(kUnconvertible);
         const auto* p = reinterpret_cast<const unsigned char*>(raw_bytes_ + at);
-        at += utf8_ ? Utf8Length(p, pending_ - at) : 1;
+        at += utf8_ ? Utf8Length(p, pending_ - at) : utf16_ ? Utf16Length(p, pending_ - at) : 1;
       } else if (r == os::Converter::Result::kIncomplete) {
         incomplete = true;
         break;
@@ -121,6 +135,7 @@ long TerminalInput::Fill(char* buf, std::size_t n) {
 
 bool TerminalOutput::Open(const char* codeset) {
   if (IsUtf8(codeset)) replacement_ = "\xEF\xBF\xBD";  // U+FFFD
+  if (IsUtf16(codeset)) replacement_ = std::string_view("\xFD\xFF", 2);
   return converter_.Open(codeset, "GBK");
 }
 

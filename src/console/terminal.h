@@ -55,6 +55,7 @@ class TerminalInput {
   void* raw_context_;
   os::Converter converter_;
   bool utf8_ = false;
+  bool utf16_ = false;
   bool ended_ = false;
   std::size_t pending_ = 0;  // bytes read and not yet converted
   char raw_bytes_[4096];

@@ -50,7 +50,7 @@ void ReleaseBlocks() {
   for (void* b = arena.blocks; b != nullptr;) {
     void* older = *static_cast<void**>(b);
     UNPOISON(b, kBlockBytes);
-    heap::Release(b);
+    heap::ReleaseAligned(b);
     b = older;
   }
   arena = Arena{};

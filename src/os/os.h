@@ -25,6 +25,11 @@ void PrepareProcess();
 void HoldSignals();
 void ReleaseSignals();
 
+// `bytes` aligned to `alignment` (a power of two), from the C library's heap;
+// nullptr when there is none.  Released with ReleaseAligned only.
+void* AllocateAligned(std::size_t alignment, std::size_t bytes);
+void ReleaseAligned(void* p);
+
 // Asks for `bytes` at `p` (aligned to 2 MiB) to be backed by huge pages where
 // the system offers them: fewer page faults and TLB misses for large lists.
 void AdviseHugePages(void* p, std::size_t bytes);

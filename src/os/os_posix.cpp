@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -83,6 +84,13 @@ void ReleaseSignals() {
   // action, now that the files are consistent.
   ::sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
 }
+
+void* AllocateAligned(std::size_t alignment, std::size_t bytes) {
+  void* p = nullptr;
+  return ::posix_memalign(&p, alignment, bytes) == 0 ? p : nullptr;
+}
+
+void ReleaseAligned(void* p) { std::free(p); }
 
 void AdviseHugePages(void* p, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE

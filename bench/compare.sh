@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The program beside the tools a user would compare it with, on the same
+# generated students file: ratios of medians over paired runs.
+#
+#   bench/compare.sh [N] [RUNS]      after: cmake --build --preset release
+#
+# Prints the README's comparison table: load against `wc -l`; load, sort
+# and export, and a whole session, against GNU sort (all threads, and one);
+# load and append back against load alone; memory per record; and the
+# growth per doubling from 250,000 to 4,000,000 rows.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+n=${1:-1000000}
+runs=${2:-5}
+bin=${BIN:-build/release/bin}
+prog=$(realpath "$bin/student-records")
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+
+# seconds COMMAND...: wall time of one run, output discarded.
+seconds() {
+  local start=$EPOCHREALTIME
+  "$@" > /dev/null 2>&1
+  awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.6f", b - a }'
+}
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# session FILE INPUT: one run of the program in $dir with FILE as its students file.
+session() {
+  cp "$1" "$dir/Student_information.txt"
+  (cd "$dir" && printf '%s' "$2" | "$prog")
+}
+
+# ratio NAME A B: the median over paired runs of time(A) / time(B), where A
+# and B are shell snippets.
+ratio() {
+  local name=$1 a=$2 b=$3 r=()
+  for _ in $(seq "$runs"); do
+    local ta tb
+    ta=$(seconds bash -c "$a")
+    tb=$(seconds bash -c "$b")
+    r+=("$(awk -v x="$ta" -v y="$tb" 'BEGIN { printf "%.4f", x / y }')")
+  done
+  printf '| %-58s | %6.2fx |\n' "$name" "$(printf '%s\n' "${r[@]}" | median)"
+}
+
+export prog dir
+export -f session seconds
+"$bin/make-students" "$n" > "$dir/file.txt"
+file=$dir/file.txt
+echo "students file: $n rows, $(stat -c %s "$file") bytes; $(nproc) cores; medians of $runs paired runs"
+echo
+echo "| comparison | ratio |"
+echo "|---|---:|"
+ratio "load (1 4) / wc -l" "session $file '1 4 0'" "wc -l $file"
+ratio "load, sort, export (1 4 9 8 1) / GNU sort, all threads" \
+  "session $file '1 4 9 8 1 0'" "LC_ALL=C sort -s -n -k1,1 $file"
+ratio "load, sort, export / GNU sort --parallel=1" \
+  "session $file '1 4 9 8 1 0'" "LC_ALL=C sort --parallel=1 -s -n -k1,1 $file"
+ratio "load, sort, print, export, append, destroy / GNU sort" \
+  "session $file '1 4 9 2 8 1 8 2 7 0'" "LC_ALL=C sort -s -n -k1,1 $file"
+ratio "load and append into the same file (1 4 8 2) / load" \
+  "session $file '1 4 8 2 0'" "session $file '1 4 0'"
+
+# Memory: peak resident bytes a record beyond the program's own start.
+kib() { cp "$file" "$dir/Student_information.txt"; (cd "$dir" && printf '%s' "$1" | /usr/bin/time -f %M "$prog" 2>&1 > /dev/null | tail -1); }
+base=$(kib "0")
+loaded=$(kib "1 4 0")
+sorted=$(kib "1 4 9 0")
+echo
+echo "| memory | bytes a record |"
+echo "|---|---:|"
+awk -v b="$base" -v l="$loaded" -v s="$sorted" -v n="$n" 'BEGIN {
+  printf "| after the load | %.1f |\n| peak of the sort | %.1f |\n", (l - b) * 1024 / n, (s - b) * 1024 / n }'
+
+# Growth per doubling: time at 2n over time at n, for each command alone
+# (the session's time less the load's).
+echo
+echo "| command | 250k to 500k | 500k to 1M | 1M to 2M | 2M to 4M |"
+echo "|---|---:|---:|---:|---:|"
+declare -A t
+for rows in 250000 500000 1000000 2000000 4000000; do
+  "$bin/make-students" "$rows" > "$dir/g.txt"
+  for cmd in "1 4 0" "1 4 9 0" "1 4 8 1 0" "1 4 8 2 0"; do
+    v=()
+    for _ in $(seq "$runs"); do v+=("$(seconds session "$dir/g.txt" "$cmd")"); done
+    t[$rows,$cmd]=$(printf '%s\n' "${v[@]}" | median)
+  done
+done
+for cmd in "load:1 4 0" "sort:1 4 9 0" "export:1 4 8 1 0" "append:1 4 8 2 0"; do
+  name=${cmd%%:*} c=${cmd#*:} line="| $name"
+  for rows in 250000 500000 1000000 2000000; do
+    big=$((rows * 2))
+    line+=$(awk -v a="${t[$rows,$c]}" -v b="${t[$big,$c]}" -v la="${t[$rows,1 4 0]}" -v lb="${t[$big,1 4 0]}" \
+                -v alone="$([ "$name" = load ] && echo 0 || echo 1)" 'BEGIN {
+      x = alone ? a - la : a; y = alone ? b - lb : b; printf " | %.2fx", (x > 0) ? y / x : 0 }')
+  done
+  echo "$line |"
+done

@@ -1,0 +1,553 @@
+// The operating-system layer on Windows.
+//
+// The standard streams are used through their handles, so that pipes and
+// files carry bytes as they are (no CR is added).  A real console whose
+// output code page is not 936 is spoken to in UTF-16 (ReadConsoleW,
+// WriteConsoleW): LocaleCharset() then says "UTF-16LE" and the terminal
+// layer above converts, as it does for a UTF-8 terminal elsewhere.
+#include <malloc.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "os/os.h"
+
+namespace os {
+namespace {
+
+FaultHook hook = nullptr;
+int last_error = 0;
+
+bool Injected(Call call, const char* role, std::size_t* bytes = nullptr) {
+  if (hook == nullptr) return false;
+  std::size_t ignored = 0;
+  int err = hook(call, role, bytes != nullptr ? bytes : &ignored);
+  if (err == 0) return false;
+  last_error = err;
+  return true;
+}
+
+// Keeps the reason as the errno value of the same meaning.
+bool Fail() {
+  DWORD e = GetLastError();
+  switch (e) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      last_error = ENOENT;
+      break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_SHARING_VIOLATION:
+      last_error = EACCES;
+      break;
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_IO_PENDING:
+      last_error = EWOULDBLOCK;
+      break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      last_error = ENOSPC;
+      break;
+    default:
+      last_error = EIO;
+  }
+  return false;
+}
+
+HANDLE Handle(Stream s) {
+  return GetStdHandle(s == Stream::kIn    ? STD_INPUT_HANDLE
+                      : s == Stream::kOut ? STD_OUTPUT_HANDLE
+                                          : STD_ERROR_HANDLE);
+}
+
+bool IsConsole(HANDLE h) {
+  DWORD mode;
+  return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) != 0;
+}
+
+// A console spoken to in UTF-16: one whose code page is not GBK's.
+bool Wide(Stream s) {
+  HANDLE h = Handle(s);
+  if (!IsConsole(h)) return false;
+  return (s == Stream::kIn ? GetConsoleCP() : GetConsoleOutputCP()) != 936;
+}
+
+int held = 0;
+volatile LONG pending = 0;  // a control event came while held
+
+BOOL WINAPI OnControl(DWORD) {
+  if (held > 0) {
+    pending = 1;
+    return TRUE;
+  }
+  return FALSE;  // the default: the process ends
+}
+
+// Half a UTF-16 unit written or read at the end of a call, kept for the next.
+char out_carry[3][2];
+int out_carried[3] = {0, 0, 0};
+
+}  // namespace
+
+void SetFaultHook(FaultHook h) { hook = h; }
+
+int LastError() { return last_error; }
+bool LastErrorIsPermission() {
+  return last_error == EACCES || last_error == EPERM || last_error == EROFS;
+}
+bool LastErrorIsMissing() { return last_error == ENOENT; }
+bool LastErrorIsBusy() { return last_error == EWOULDBLOCK; }
+
+// ---- Process ---------------------------------------------------------------
+
+void PrepareProcess() {
+  const DWORD ids[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (DWORD id : ids) {
+    HANDLE h = GetStdHandle(id);
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) {
+      HANDLE null =
+          CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
+      SetStdHandle(id, null);
+    }
+  }
+  SetConsoleCtrlHandler(OnControl, TRUE);
+}
+
+void HoldSignals() { ++held; }
+
+void ReleaseSignals() {
+  if (held == 0 || --held > 0) return;
+  if (pending != 0) ExitProcess(0xC000013A);  // as Ctrl-C ends a console program
+}
+
+void* AllocateAligned(std::size_t alignment, std::size_t bytes) {
+  return _aligned_malloc(bytes, alignment);
+}
+
+void ReleaseAligned(void* p) { _aligned_free(p); }
+
+void AdviseHugePages(void*, std::size_t) {}
+
+// ---- Console ---------------------------------------------------------------
+
+long ReadStream(Stream s, char* buf, std::size_t n) {
+  HANDLE h = Handle(s);
+  if (Wide(s)) {
+    // UTF-16LE bytes, as the terminal layer reads them.
+    if (n < 2) return 0;
+    wchar_t wide[2048];
+    DWORD units = 0;
+    DWORD want = static_cast<DWORD>(n / 2 < 2048 ? n / 2 : 2048);
+    if (!ReadConsoleW(h, wide, want, &units, nullptr)) return Fail(), -1;
+    // A lone Ctrl-Z at the start of a line is the end of the input.
+    if (units == 0 || (units >= 1 && wide[0] == 0x1A)) return 0;
+    std::memcpy(buf, wide, units * 2);
+    return static_cast<long>(units * 2);
+  }
+  DWORD got = 0;
+  if (!ReadFile(h, buf, static_cast<DWORD>(n > 1u << 30 ? 1u << 30 : n), &got, nullptr)) {
+    // A pipe whose writer is gone has ended.
+    if (GetLastError() == ERROR_BROKEN_PIPE) return 0;
+    return Fail(), -1;
+  }
+  return static_cast<long>(got);
+}
+
+bool WriteStream(Stream s, const char* buf, std::size_t n) {
+  HANDLE h = Handle(s);
+  const int k = static_cast<int>(s);
+  if (Wide(s)) {
+    while (n > 0) {
+      wchar_t wide[2048];
+      std::size_t bytes = 0;
+      char* to = reinterpret_cast<char*>(wide);
+      if (out_carried[k] == 1) {
+        to[0] = out_carry[k][0];
+        bytes = 1;
+        out_carried[k] = 0;
+      }
+      std::size_t take = n < sizeof wide - bytes ? n : sizeof wide - bytes;
+      std::memcpy(to + bytes, buf, take);
+      bytes += take;
+      buf += take;
+      n -= take;
+      if (bytes % 2 == 1) {
+        out_carry[k][0] = to[bytes - 1];
+        out_carried[k] = 1;
+        --bytes;
+      }
+      DWORD done = 0;
+      if (bytes > 0 && !WriteConsoleW(h, wide, static_cast<DWORD>(bytes / 2), &done, nullptr))
+        return Fail();
+    }
+    return true;
+  }
+  while (n > 0) {
+    std::size_t chunk = n;
+    if (Injected(Call::kConsoleWrite, "console", &chunk)) return false;
+    DWORD done = 0;
+    if (!WriteFile(h, buf, static_cast<DWORD>(chunk), &done, nullptr) || done == 0) return Fail();
+    buf += done;
+    n -= done;
+  }
+  return true;
+}
+
+bool IsTerminal(Stream s) { return IsConsole(Handle(s)); }
+
+const char* LocaleCharset() {
+  // The console's code page decides; GBK's is 936.
+  HANDLE out = Handle(Stream::kOut);
+  HANDLE in = Handle(Stream::kIn);
+  UINT cp = IsConsole(out) ? GetConsoleOutputCP() : IsConsole(in) ? GetConsoleCP() : 936;
+  return cp == 936 ? "CP936" : "UTF-16LE";
+}
+
+// ---- Character sets --------------------------------------------------------
+
+namespace {
+
+enum class Set { kGbk, kUtf8, kUtf16, kAscii, kUnknown };
+
+Set SetOf(const char* name) {
+  char plain[32];
+  std::size_t n = 0;
+  for (const char* p = name; *p != '\0' && n + 1 < sizeof plain; ++p) {
+    if (*p == '-' || *p == '_') continue;
+    plain[n++] = static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - 32 : *p);
+  }
+  plain[n] = '\0';
+  if (!std::strcmp(plain, "GBK") || !std::strcmp(plain, "CP936") || !std::strcmp(plain, "GB2312"))
+    return Set::kGbk;
+  if (!std::strcmp(plain, "UTF8")) return Set::kUtf8;
+  if (!std::strcmp(plain, "UTF16LE")) return Set::kUtf16;
+  if (!std::strcmp(plain, "ASCII") || !std::strcmp(plain, "ANSIX3.41968")) return Set::kAscii;
+  return Set::kUnknown;
+}
+
+// The bytes of the character at `p` in set `s`: its length, 0 when it is
+// cut short by the end, -1 when it is no character.
+int CharLength(Set s, const unsigned char* p, std::size_t n) {
+  switch (s) {
+    case Set::kGbk:
+      if (p[0] < 0x80) return 1;
+      if (p[0] == 0x80 || p[0] == 0xFF) return -1;
+      return n < 2 ? 0 : 2;
+    case Set::kUtf8: {
+      int len = p[0] < 0x80                    ? 1
+                : p[0] >= 0xF0 && p[0] <= 0xF4 ? 4
+                : p[0] >= 0xE0                 ? 3
+                : p[0] >= 0xC2 && p[0] < 0xE0  ? 2
+                                               : -1;
+      if (len < 0) return -1;
+      for (int i = 1; i < len; ++i) {
+        if (static_cast<std::size_t>(i) >= n) return 0;
+        if ((p[i] & 0xC0) != 0x80) return -1;
+      }
+      return len;
+    }
+    case Set::kUtf16: {
+      if (n < 2) return 0;
+      unsigned unit = p[0] | p[1] << 8;
+      if (unit >= 0xD800 && unit < 0xDC00) {
+        if (n < 4) return 0;
+        unsigned low = p[2] | p[3] << 8;
+        return low >= 0xDC00 && low < 0xE000 ? 4 : -1;
+      }
+      return unit >= 0xDC00 && unit < 0xE000 ? -1 : 2;
+    }
+    case Set::kAscii:
+      return p[0] < 0x80 ? 1 : -1;
+    case Set::kUnknown:
+      return -1;
+  }
+  return -1;
+}
+
+// One character to UTF-16; the count of units, 0 when it has none.
+int Decode(Set s, const char* p, int len, wchar_t* out) {
+  switch (s) {
+    case Set::kGbk:
+      return MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, p, len, out, 2);
+    case Set::kUtf8:
+      return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, p, len, out, 2);
+    case Set::kUtf16:
+      std::memcpy(out, p, static_cast<std::size_t>(len));
+      return len / 2;
+    case Set::kAscii:
+      out[0] = static_cast<wchar_t>(p[0]);
+      return 1;
+    case Set::kUnknown:
+      return 0;
+  }
+  return 0;
+}
+
+// UTF-16 to one character of set `s`; its bytes, 0 when it has no form there.
+int Encode(Set s, const wchar_t* w, int units, char* out) {
+  switch (s) {
+    case Set::kGbk: {
+      BOOL lost = FALSE;
+      int n = WideCharToMultiByte(936, 0, w, units, out, 4, nullptr, &lost);
+      return lost ? 0 : n;
+    }
+    case Set::kUtf8:
+      return WideCharToMultiByte(CP_UTF8, 0, w, units, out, 4, nullptr, nullptr);
+    case Set::kUtf16:
+      std::memcpy(out, w, static_cast<std::size_t>(units) * 2);
+      return units * 2;
+    case Set::kAscii:
+      if (units != 1 || w[0] >= 0x80) return 0;
+      out[0] = static_cast<char>(w[0]);
+      return 1;
+    case Set::kUnknown:
+      return 0;
+  }
+  return 0;
+}
+
+struct Pair {
+  Set from;
+  Set to;
+};
+
+}  // namespace
+
+Converter::~Converter() { delete static_cast<Pair*>(handle_); }
+
+bool Converter::Open(const char* to, const char* from) {
+  Set t = SetOf(to);
+  Set f = SetOf(from);
+  if (t == Set::kUnknown || f == Set::kUnknown) return false;
+  handle_ = new (std::nothrow) Pair{f, t};
+  return handle_ != nullptr;
+}
+
+Converter::Result Converter::Convert(const char* in, std::size_t n, std::size_t* used, char* out,
+                                     std::size_t cap, std::size_t* made) {
+  const Pair& pair = *static_cast<Pair*>(handle_);
+  *used = 0;
+  *made = 0;
+  while (*used < n) {
+    const auto* p = reinterpret_cast<const unsigned char*>(in + *used);
+    int len = CharLength(pair.from, p, n - *used);
+    if (len == 0) return Result::kIncomplete;
+    if (len < 0) return Result::kInvalid;
+    wchar_t wide[2];
+    int units = Decode(pair.from, in + *used, len, wide);
+    if (units == 0) return Result::kInvalid;
+    char bytes[8];
+    int k = Encode(pair.to, wide, units, bytes);
+    if (k == 0) return Result::kInvalid;
+    if (*made + static_cast<std::size_t>(k) > cap) return Result::kFull;
+    std::memcpy(out + *made, bytes, static_cast<std::size_t>(k));
+    *made += static_cast<std::size_t>(k);
+    *used += static_cast<std::size_t>(len);
+  }
+  return Result::kDone;
+}
+
+// ---- Files -----------------------------------------------------------------
+
+namespace {
+HANDLE H(int fd) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd)); }
+// A lock on one byte far past any data: the lock excludes other sessions
+// without stopping this one's reads and writes of the file itself.
+constexpr DWORD kLockHigh = 0x7FFFFFFF;
+}  // namespace
+
+File::~File() {
+  if (fd_ >= 0) CloseHandle(H(fd_));
+}
+
+bool File::Open(const char* path, Mode mode, const char* role) {
+  role_ = role;
+  if (Injected(Call::kOpen, role_)) return false;
+  DWORD access = GENERIC_READ;
+  DWORD disposition = OPEN_EXISTING;
+  switch (mode) {
+    case Mode::kRead:
+      break;
+    case Mode::kReadAppend:
+      access = GENERIC_READ | FILE_APPEND_DATA | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
+      disposition = OPEN_ALWAYS;
+      break;
+    case Mode::kWrite:
+      access = GENERIC_READ | GENERIC_WRITE;
+      disposition = OPEN_ALWAYS;
+      break;
+    case Mode::kWriteExisting:
+      access = GENERIC_READ | GENERIC_WRITE;
+      break;
+    case Mode::kCreateTemp:
+      access = GENERIC_READ | GENERIC_WRITE | DELETE;
+      disposition = OPEN_ALWAYS;
+      break;
+  }
+  HANDLE h = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return Fail();
+  fd_ = static_cast<int>(reinterpret_cast<intptr_t>(h));
+  return true;
+}
+
+long File::Read(char* buf, std::size_t n) {
+  if (Injected(Call::kRead, role_, &n)) return -1;
+  DWORD got = 0;
+  if (!ReadFile(H(fd_), buf, static_cast<DWORD>(n), &got, nullptr)) return Fail(), -1;
+  return static_cast<long>(got);
+}
+
+long File::ReadAt(char* buf, std::size_t n, uint64_t offset) {
+  if (Injected(Call::kRead, role_, &n)) return -1;
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  if (!ReadFile(H(fd_), buf, static_cast<DWORD>(n), &got, &at)) {
+    if (GetLastError() == ERROR_HANDLE_EOF) return 0;
+    return Fail(), -1;
+  }
+  return static_cast<long>(got);
+}
+
+bool File::WriteAll(const char* buf, std::size_t n) {
+  while (n > 0) {
+    std::size_t chunk = n;
+    if (Injected(Call::kWrite, role_, &chunk)) return false;
+    DWORD done = 0;
+    if (!WriteFile(H(fd_), buf, static_cast<DWORD>(chunk), &done, nullptr)) return Fail();
+    if (done == 0) {
+      last_error = EIO;
+      return false;
+    }
+    buf += done;
+    n -= done;
+  }
+  return true;
+}
+
+bool File::Sync() {
+  if (Injected(Call::kSync, role_)) return false;
+  return FlushFileBuffers(H(fd_)) || Fail();
+}
+
+bool File::Truncate(uint64_t length) {
+  if (Injected(Call::kTruncate, role_)) return false;
+  FILE_END_OF_FILE_INFO eof;
+  eof.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
+  return SetFileInformationByHandle(H(fd_), FileEndOfFileInfo, &eof, sizeof eof) || Fail();
+}
+
+bool File::Seek(uint64_t offset) {
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  return SetFilePointerEx(H(fd_), to, nullptr, FILE_BEGIN) || Fail();
+}
+
+namespace {
+bool InfoOf(HANDLE h, Info* info) {
+  BY_HANDLE_FILE_INFORMATION fi;
+  if (!GetFileInformationByHandle(h, &fi)) return Fail();
+  info->regular =
+      GetFileType(h) == FILE_TYPE_DISK && !(fi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  info->size = (uint64_t{fi.nFileSizeHigh} << 32) | fi.nFileSizeLow;
+  info->mode = (fi.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  info->uid = 0;
+  info->gid = 0;
+  info->links = fi.nNumberOfLinks;
+  info->device = fi.dwVolumeSerialNumber;
+  info->inode = (uint64_t{fi.nFileIndexHigh} << 32) | fi.nFileIndexLow;
+  return true;
+}
+}  // namespace
+
+bool File::GetInfo(Info* info) {
+  if (GetFileType(H(fd_)) != FILE_TYPE_DISK) {
+    *info = Info{};
+    return true;
+  }
+  return InfoOf(H(fd_), info);
+}
+
+// Owners and permission bits are the file system's business on Windows: a
+// file replaced in its directory takes that directory's rights.
+bool File::TakeOwnerAndMode(const Info&) { return true; }
+
+bool File::Lock(bool wait) {
+  if (Injected(Call::kLock, role_)) return false;
+  OVERLAPPED at = {};
+  at.OffsetHigh = kLockHigh;
+  DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+  return LockFileEx(H(fd_), flags, 0, 1, 0, &at) || Fail();
+}
+
+bool File::Close() {
+  if (fd_ < 0) return true;
+  BOOL ok = CloseHandle(H(fd_));
+  fd_ = -1;
+  if (Injected(Call::kClose, role_)) return false;
+  return ok || Fail();
+}
+
+// ---- Paths -----------------------------------------------------------------
+
+bool DirectoryOf(const char* path, char* out, std::size_t cap) {
+  const char* slash = nullptr;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (*p == '/' || *p == '\\') slash = p;
+  }
+  if (slash == nullptr) {
+    if (cap < 2) return false;
+    std::memcpy(out, ".", 2);
+    return true;
+  }
+  std::size_t n = slash == path ? 1 : static_cast<std::size_t>(slash - path);
+  if (n + 1 > cap) return false;
+  std::memcpy(out, path, n);
+  out[n] = '\0';
+  return true;
+}
+
+// Windows follows links when a file is opened; the name is used as it is.
+bool ResolveLinks(const char* path, char* out, std::size_t cap) {
+  std::size_t len = std::strlen(path);
+  if (len + 1 > cap) return false;
+  std::memcpy(out, path, len + 1);
+  return true;
+}
+
+bool Stat(const char* path, Info* info) {
+  HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return Fail();
+  bool ok = InfoOf(h, info);
+  CloseHandle(h);
+  return ok;
+}
+
+bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool CanWrite(const char* path) {
+  DWORD a = GetFileAttributesA(path);
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_READONLY);
+}
+
+bool Remove(const char* path, const char* role) {
+  if (Injected(Call::kRemove, role)) return false;
+  return DeleteFileA(path) || Fail();
+}
+
+bool Replace(const char* from, const char* to, const char* role) {
+  if (Injected(Call::kReplace, role)) return false;
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) || Fail();
+}
+
+// A rename made with write-through is durable; there is no directory to sync.
+bool SyncDirectory(const char*) { return !Injected(Call::kSyncDir, "directory"); }
+
+}  // namespace os
