@@ -1,8 +1,6 @@
 // Faults injected at every allocation and every file operation of a
 // session: each is reported, the list stays whole, and the files are either
 // as they were or as the command meant them to be.
-#include <sys/resource.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -228,28 +226,6 @@ TEST_F(Faults, ClearingReportsAFailedTruncateSyncOrClose) {
     fault.Fail(call);
     std::string out = RunSession("8 3 0");
     EXPECT_NE(out.find(kFileMenu + failed + kAsk), std::string::npos) << call << Utf8(out);
-  }
-}
-
-// The file size limit met at several points of a write.
-TEST_F(Faults, AFileSizeLimitAnywhereInTheWrite) {
-  const std::string list = TypedList(3000);
-  for (rlim_t limit : {0ul, 100ul, 4096ul, 65536ul, 100000ul, 131072ul}) {
-    PutFile(kCsv, kOldExport);
-    PutFile(kTxt, kOldStudents);
-    std::string out = InChild(
-        [limit] {
-          std::signal(SIGXFSZ, SIG_IGN);
-          rlimit r{limit, limit};
-          setrlimit(RLIMIT_FSIZE, &r);
-        },
-        [&] { return RunSession(list + "8 1 8 2 0"); });
-    EXPECT_NE(out.find(kFileMenu + kExportFailed + kAsk + kFileMenu + kAppendFailed + kAsk),
-              std::string::npos)
-        << "limit " << limit;
-    EXPECT_EQ(GetFile(kCsv), kOldExport) << "limit " << limit;
-    EXPECT_EQ(GetFile(kTxt), kOldStudents) << "limit " << limit;
-    EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ") << "limit " << limit;
   }
 }
 

@@ -1,10 +1,8 @@
 // The students file (load, append, clear) and the export file (rewrite).
-#include <sys/resource.h>
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 
 #include "base/heap.h"
@@ -289,16 +287,6 @@ TEST_F(ExportFile, RewritesTheWholeListEachTime) {
   EXPECT_EQ(ListDir(), std::string(kCsv) + " ") << "no temporary file is left";
 }
 
-TEST_F(ExportFile, KeepsTheOldFilesPermissionBits) {
-  PutFile(kCsv, "old");
-  chmod(kCsv, 0640);
-  RunSession(MakeList({"1 A"}) + "8 1 0");
-  struct stat st;
-  ASSERT_EQ(stat(kCsv, &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(GetFile(kCsv), R("1", "A"));
-}
-
 TEST_F(ExportFile, IsNeverReadBack) {
   PutFile(kTxt, R("7", "T"));
   Loaded got = Load(MakeList({"1 A"}) + "8 1 ");
@@ -309,56 +297,13 @@ TEST_F(ExportFile, IsNeverReadBack) {
 class FileFaults : public InTempDir {};
 
 TEST_F(FileFaults, ADirectoryInPlaceOfAFile) {
-  mkdir(kTxt, 0755);
-  mkdir(kCsv, 0755);
+  std::filesystem::create_directory(kTxt);
+  std::filesystem::create_directory(kCsv);
   std::string out = RunSession(MakeList({"1 A"}) + "8 1 8 2 8 3 " + kLoad + "0");
   EXPECT_NE(out.find(kFileMenu + kExportFailed + kAsk + kFileMenu + kAppendFailed + kAsk +
                      kFileMenu + kClearFailed + kAsk + kBuildMenu + kNoFile + kAsk),
             std::string::npos)
       << Utf8(out);
-  EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ");
-}
-
-TEST_F(FileFaults, AReadOnlyDirectoryAndReadOnlyFiles) {
-  PutFile(kTxt, R("1", "X"));
-  PutFile(kCsv, "old export\n");
-  chmod(kTxt, 0444);
-  chmod(kCsv, 0444);
-  chmod(".", 0555);
-  std::string out =
-      InChild(BecomeNobody, [] { return RunSession(MakeList({"2 A"}) + "8 1 8 2 8 3 0"); });
-  chmod(".", 0755);
-  EXPECT_NE(out.find(kFileMenu + kExportFailed + kAsk + kFileMenu + kAppendFailed + kAsk +
-                     kFileMenu + kClearFailed + kAsk),
-            std::string::npos)
-      << Utf8(out);
-  EXPECT_EQ(GetFile(kTxt), R("1", "X"));
-  EXPECT_EQ(GetFile(kCsv), "old export\n");
-  EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ");
-}
-
-// A file size limit hit part way: the old export stays whole, the students
-// file is cut back to its old length.
-TEST_F(FileFaults, AFileSizeLimitInTheMiddleOfAWrite) {
-  std::string list = "1 2\n";
-  for (int i = 1; i <= 500; ++i) list += std::to_string(i) + " N 1 20 80\n";
-  list += "0\n";
-  const std::string old_export = "old export\n";
-  const std::string old_students = R("9999", "Old");
-  PutFile(kCsv, old_export);
-  PutFile(kTxt, old_students);
-  std::string out = InChild(
-      [] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{8192, 8192};
-        setrlimit(RLIMIT_FSIZE, &limit);
-      },
-      [&] { return RunSession(list + "8 1 8 2 0"); });
-  EXPECT_NE(out.find(kFileMenu + kExportFailed + kAsk + kFileMenu + kAppendFailed + kAsk),
-            std::string::npos)
-      << Utf8(out.substr(out.size() - 400));
-  EXPECT_EQ(GetFile(kCsv), old_export);
-  EXPECT_EQ(GetFile(kTxt), old_students);
   EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ");
 }
 

@@ -10,15 +10,6 @@
 #include "base/heap.h"
 #include "os/os.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define POISON(p, n) ((void)(p), (void)(n))
-#define UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
-
 namespace {
 
 constexpr std::size_t kBlockBytes = std::size_t{2} << 20;
@@ -42,14 +33,14 @@ bool Grow() {
   arena.blocks = block;
   arena.next = static_cast<char*>(block) + kBlockHeader;
   arena.end = static_cast<char*>(block) + kBlockBytes - (kBlockBytes - kBlockHeader) % sizeof(node);
-  POISON(arena.next, static_cast<std::size_t>(arena.end - arena.next));
+  os::MarkUnused(arena.next, static_cast<std::size_t>(arena.end - arena.next));
   return true;
 }
 
 void ReleaseBlocks() {
   for (void* b = arena.blocks; b != nullptr;) {
     void* older = *static_cast<void**>(b);
-    UNPOISON(b, kBlockBytes);
+    os::MarkUsed(b, kBlockBytes);
     heap::ReleaseAligned(b);
     b = older;
   }
@@ -63,12 +54,12 @@ node* NewNode() {
   void* p;
   if (arena.free != nullptr) {
     p = arena.free;
-    UNPOISON(p, sizeof(node));
+    os::MarkUsed(p, sizeof(node));
     arena.free = arena.free->next;
   } else {
     if (arena.next == arena.end && !Grow()) return nullptr;
     p = arena.next;
-    UNPOISON(p, sizeof(node));
+    os::MarkUsed(p, sizeof(node));
     arena.next += sizeof(node);
   }
   ++arena.live;
@@ -79,7 +70,7 @@ void FreeNode(node* r) {
   if (r == nullptr) return;
   r->next = arena.free;
   arena.free = r;
-  POISON(r, sizeof(node));
+  os::MarkUnused(r, sizeof(node));
   if (--arena.live == 0) ReleaseBlocks();
 }
 

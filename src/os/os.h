@@ -30,6 +30,12 @@ void ReleaseSignals();
 void* AllocateAligned(std::size_t alignment, std::size_t bytes);
 void ReleaseAligned(void* p);
 
+// Tells the address checker, in a build that has one, that memory handed
+// out by the record arena is not to be touched (a record given back) or may
+// be again.  Nothing otherwise.
+void MarkUnused(void* p, std::size_t bytes);
+void MarkUsed(void* p, std::size_t bytes);
+
 // Asks for `bytes` at `p` (aligned to 2 MiB) to be backed by huge pages where
 // the system offers them: fewer page faults and TLB misses for large lists.
 void AdviseHugePages(void* p, std::size_t bytes);

@@ -8,6 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -91,6 +95,14 @@ void* AllocateAligned(std::size_t alignment, std::size_t bytes) {
 }
 
 void ReleaseAligned(void* p) { std::free(p); }
+
+#if defined(__SANITIZE_ADDRESS__)
+void MarkUnused(void* p, std::size_t bytes) { ASAN_POISON_MEMORY_REGION(p, bytes); }
+void MarkUsed(void* p, std::size_t bytes) { ASAN_UNPOISON_MEMORY_REGION(p, bytes); }
+#else
+void MarkUnused(void*, std::size_t) {}
+void MarkUsed(void*, std::size_t) {}
+#endif
 
 void AdviseHugePages(void* p, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE

@@ -130,6 +130,9 @@ void* AllocateAligned(std::size_t alignment, std::size_t bytes) {
 
 void ReleaseAligned(void* p) { _aligned_free(p); }
 
+void MarkUnused(void*, std::size_t) {}
+void MarkUsed(void*, std::size_t) {}
+
 void AdviseHugePages(void*, std::size_t) {}
 
 // ---- Console ---------------------------------------------------------------

@@ -1,36 +1,37 @@
 #include "support/gbk.h"
 
-#include <iconv.h>
-
 #include <cstdio>
 #include <cstdlib>
 
+#include "os/os.h"
+
 namespace {
 
+// The tests' own conversions go through the program's converter, which the
+// terminal tests check against the system's on every platform.
 std::string Convert(std::string_view in, const char* to, const char* from, bool strict) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    std::perror("iconv_open");
+  os::Converter c;
+  if (!c.Open(to, from)) {
+    std::fprintf(stderr, "no conversion from %s to %s\n", from, to);
     std::abort();
   }
-  std::string out(in.size() * 4 + 16, '\0');
-  char* src = const_cast<char*>(in.data());
-  std::size_t src_left = in.size();
-  char* dst = out.data();
-  std::size_t dst_left = out.size();
-  while (src_left > 0) {
-    if (iconv(cd, &src, &src_left, &dst, &dst_left) != static_cast<std::size_t>(-1)) break;
-    if (strict) {
-      std::fprintf(stderr, "no GBK form for: %.*s\n", static_cast<int>(in.size()), in.data());
-      std::abort();
+  std::string out;
+  char buf[4096];
+  while (!in.empty()) {
+    std::size_t used, made;
+    auto r = c.Convert(in.data(), in.size(), &used, buf, sizeof buf, &made);
+    out.append(buf, made);
+    in.remove_prefix(used);
+    if (r == os::Converter::Result::kInvalid || r == os::Converter::Result::kIncomplete) {
+      if (strict) {
+        std::fprintf(stderr, "no %s form for: %.*s\n", to, static_cast<int>(in.size()), in.data());
+        std::abort();
+      }
+      // Not GBK (a name of raw bytes, say): keep the byte as it is.
+      out.push_back(in[0]);
+      in.remove_prefix(1);
     }
-    // Not GBK (a name of raw bytes, say): keep the byte as it is.
-    *dst++ = *src++;
-    --dst_left;
-    --src_left;
   }
-  iconv_close(cd);
-  out.resize(out.size() - dst_left);
   return out;
 }
 

@@ -28,9 +28,4 @@ pid_t StartProgram(const std::string& input_path, int out_fd = -1,
 // Waits for `pid`; returns its status.
 int Wait(pid_t pid);
 
-// One record row as the program writes it.
-std::string Row(int id, const char* name = "N", int sex = 1, int age = 20, double score = 80);
-
-// Typed input that builds a list of the records numbered first..last (tail
-// insertion), then runs `then`.
-std::string TypedRecords(int first, int last, const std::string& then);
+#include "support/rows.h"

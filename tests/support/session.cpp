@@ -1,11 +1,10 @@
 #include "support/session.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <random>
+#include <string>
 
 #include "console/console.h"
 #include "list/node.h"
@@ -49,10 +48,15 @@ std::string R(const std::string& id, const std::string& name) {
 }
 
 void InTempDir::SetUp() {
-  old_dir_ = std::filesystem::current_path();
-  std::string tmpl = (std::filesystem::temp_directory_path() / "students-XXXXXX").string();
-  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-  dir_ = tmpl;
+  old_dir_ = std::filesystem::current_path().string();
+  std::random_device random;
+  for (;;) {
+    auto dir = std::filesystem::temp_directory_path() / ("students-" + std::to_string(random()));
+    if (std::filesystem::create_directory(dir)) {
+      dir_ = dir.string();
+      break;
+    }
+  }
   std::filesystem::current_path(dir_);
 }
 

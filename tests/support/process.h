@@ -1,0 +1,16 @@
+// Child processes for tests that change what a process may do (limits,
+// users) without touching the test program itself.  POSIX only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+// Runs `session` in a child process and returns what it returns.  `setup`
+// runs in the child first: it may set resource limits or drop privileges
+// without touching the test process.
+std::string InChild(const std::function<void()>& setup,
+                    const std::function<std::string()>& session);
+
+// For InChild: run as an unprivileged user, so that file permissions apply
+// even when the tests run as root.
+void BecomeNobody();
