@@ -191,6 +191,30 @@ TEST_F(Environment, AFileSizeLimitDoesNotEndTheProgram) {
   }
 }
 
+// Too little memory for a large students file (`ulimit -v`): the program
+// says so and goes on; no allocation ends it.  Not under the sanitizers,
+// whose shadow memory needs more address space than any such limit leaves.
+class Limits : public InTempDir {};
+
+TEST_F(Limits, AMemoryLimitNeverEndsTheProgram) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer cannot run under a memory limit";
+#endif
+  std::string file;
+  for (int i = 1; i <= 1000000; ++i) file += Row(i);
+  PutFile(kTxt, file);
+  for (rlim_t mib : {12ul, 30ul, 60ul, 90ul}) {
+    Ran ran = RunProgram("1 4 9 8 2 8 1 2 0\n", [mib] {
+      rlimit r{mib << 20, mib << 20};
+      setrlimit(RLIMIT_AS, &r);
+    });
+    EXPECT_TRUE(WIFEXITED(ran.status) && WEXITSTATUS(ran.status) == 0)
+        << mib << " MiB: " << ran.status;
+    EXPECT_NE(ran.out.find(kNoMemory), std::string::npos) << mib << " MiB";
+    EXPECT_TRUE(*GetFile(kTxt) == file) << mib << " MiB";
+  }
+}
+
 // A full disk, and one out of inodes: a small file system of its own.
 TEST_F(Environment, AFullDiskLeavesBothFilesAsTheyWere) {
   for (const char* options : {"size=256k", "size=16m,nr_inodes=3"}) {
