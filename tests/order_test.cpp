@@ -155,4 +155,58 @@ TEST_F(Loader, MatchesTheFscanfLoopOnWellFormedFiles) {
   }
 }
 
+// Rows in the program's own layout, read in place, and rows a byte away
+// from it (a value wider than its field, a sign, a tab, a CR, a score
+// without its decimals), which must read as the fscanf loop reads them.
+TEST_F(Loader, RowsInTheProgramsLayoutAndNearItMatchTheFscanfLoop) {
+  std::mt19937 rng(9);
+  const char* ids[] = {"1", "-1", "99999", "-99999", "123456", "+5", "-0", "0"};
+  const char* names[] = {"A", "ABCDEFGHI", "ABCDEFGHIJ", "\xB3\xC2\xBE\xB2",
+                         "a\xFF"
+                         "b"};
+  const char* scores[] = {"80.00", "-0.50", "-0.00", "999.99", "1000.00",
+                          ".50",   "5",     "1e2",   "-99.99"};
+  int compared = 0;
+  for (int trial = 0; trial < 2000; ++trial) {
+    std::string file;
+    int records = 1 + static_cast<int>(rng() % 6);
+    for (int i = 0; i < records; ++i) {
+      char row[256];
+      std::snprintf(row, sizeof row, "%6s %9s   %6s   %6s   %6s\n", ids[rng() % 8],
+                    names[rng() % 5], ids[rng() % 8], ids[rng() % 8], scores[rng() % 9]);
+      std::string r = row;
+      switch (rng() % 8) {
+        case 0:
+          r[r.size() / 2] = '\t';
+          break;
+        case 1:
+          r.insert(r.size() - 1, "\r");
+          break;
+        case 2:
+          r[7] = '\v';  // white space other than a blank before a short name
+          break;
+        default:
+          break;
+      }
+      file += r;
+    }
+    if (rng() % 4 == 0) file.pop_back();
+    PutFile(kTxt, file);
+    Console io("");
+    node* fast = ReadFile(io);
+    // The fscanf loop never ends on text that does not read, which the
+    // program reports: only files it loads silently go to the loop.
+    if (io.out.collected().empty()) {
+      std::FILE* f = std::fopen(kTxt, "r");
+      node* slow = LiteralLoad(f);
+      std::fclose(f);
+      EXPECT_EQ(Dump(fast), Dump(slow)) << "file:\n" << file;
+      DeleteWhole(slow);
+      ++compared;
+    }
+    DeleteWhole(fast);
+  }
+  EXPECT_GT(compared, 1000);
+}
+
 }  // namespace

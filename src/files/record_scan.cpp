@@ -89,9 +89,79 @@ struct Scan {
   }
 };
 
+// A field of a row laid out as the program writes it: blanks, then the
+// value, filling exactly `width` bytes.  Returns where the value starts.
+const char* Field(const char* p, int width) {
+  const char* end = p + width;
+  while (p < end && *p == ' ') ++p;
+  return p == end ? nullptr : p;
+}
+
+// "%6d" filling its field: [-]digits up to the field's end.
+bool FixedInt(const char* p, int width, int32_t* out) {
+  const char* end = p + width;
+  p = Field(p, width);
+  if (p == nullptr) return false;
+  bool negative = *p == '-';
+  if (negative && ++p == end) return false;
+  int32_t v = 0;
+  for (; p < end; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    v = v * 10 + (*p - '0');
+  }
+  *out = negative ? -v : v;
+  return true;
+}
+
+// The row the program writes, when no value is wider than its field: 43
+// bytes and a line break, every field in its columns.  Parsed in place, with
+// the same values the general readers give: the blanks that follow belong to
+// the next record's white space, which the next read skips.
+bool FixedRow(const char* p, const char* end, node* r) {
+  if (end - p < 45 || p[43] != '\n' || p[6] != ' ') return false;
+  for (int i : {16, 17, 18, 25, 26, 27, 34, 35, 36}) {
+    if (p[i] != ' ') return false;
+  }
+  // The score: [-]digits, a point and two decimals, within 2^24 cents.
+  const char* score = Field(p + 37, 6);
+  if (score == nullptr || p[40] != '.' || p[41] < '0' || p[41] > '9' || p[42] < '0' ||
+      p[42] > '9') {
+    return false;
+  }
+  const char* name = Field(p + 7, 9);
+  if (name == nullptr) return false;
+  for (const char* c = name; c < p + 16; ++c) {
+    if (IsSpace(static_cast<unsigned char>(*c)) || *c == '\0') return false;
+  }
+  int32_t whole;
+  if (!FixedInt(p, 6, &r->id) || !FixedInt(p + 19, 6, &r->sex) || !FixedInt(p + 28, 6, &r->age) ||
+      !FixedInt(score, static_cast<int>(p + 40 - score), &whole)) {
+    return false;
+  }
+  // "-0.50" reads as a negative score; FixedInt saw "-0".
+  const bool negative = *score == '-';
+  uint32_t cents = static_cast<uint32_t>(negative ? -whole : whole) * 100u +
+                   static_cast<uint32_t>((p[41] - '0') * 10 + (p[42] - '0'));
+  float value = static_cast<float>(cents) / 1e2f;
+  r->score = negative ? -value : value;
+  const std::size_t n = static_cast<std::size_t>(p + 16 - name);
+  std::memcpy(r->name, name, n);
+  r->name[n] = '\0';
+  return true;
+}
+
 }  // namespace
 
 bool ScanRecordLine(Input& in, node* r) {
+  // Leading blanks (the id's padding) are white space before the record.
+  if (!in.marks_unconvertible && !in.after_cr) {
+    std::string_view bytes = in.Buffered();
+    if (FixedRow(bytes.data(), bytes.data() + bytes.size(), r)) {
+      in.Advance(44);
+      ++in.line_breaks;
+      return true;
+    }
+  }
   std::string_view bytes = in.Buffered();
   if (in.marks_unconvertible) return false;
   Scan s{bytes.data(), bytes.data() + bytes.size(), 0, in.after_cr};

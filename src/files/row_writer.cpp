@@ -27,6 +27,13 @@ bool RowWriter::Finish() {
   if (used_ > 0) {
     wrote_any_ = true;
     failed_ = !file_.WriteAll(buf_, used_);
+    // Rows go to the disk while the next ones are laid out, so that the sync
+    // at the end finds little left to write.
+    unsynced_ += used_;
+    if (!failed_ && unsynced_ >= kWritebackEvery) {
+      file_.StartWriteback();
+      unsynced_ = 0;
+    }
     used_ = 0;
   }
   return !failed_;

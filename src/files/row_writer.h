@@ -24,7 +24,9 @@ class RowWriter {
 
  private:
   static constexpr std::size_t kCapacity = 1 << 16;
+  static constexpr std::size_t kWritebackEvery = 1 << 22;
   os::File& file_;
+  std::size_t unsynced_ = 0;
   std::size_t used_ = 0;
   unsigned long long bytes_ = 0;
   bool failed_ = false;

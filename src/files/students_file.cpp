@@ -9,6 +9,7 @@
 #include "files/paths.h"
 #include "files/record_scan.h"
 #include "files/row_writer.h"
+#include "list/query.h"
 #include "list/row.h"
 
 namespace {
@@ -177,8 +178,10 @@ void AddFile(Console& io, const node* head) {
     io.Line(text::kAppendFailed);
     return;
   }
-  // Sized from the file: a row as the program writes it has 44 bytes.
-  NewNumbers numbers(static_cast<std::size_t>(info.size / 40));
+  // Sized from the file (a row as the program writes it has 44 bytes) and
+  // the list, so that the keys are seldom moved.
+  NewNumbers numbers(static_cast<std::size_t>(info.size / 40) +
+                     static_cast<std::size_t>(Population(head)));
   if (!ReadIds(io, f, numbers)) return;
   if (!numbers.Decide(head)) {
     io.Line(text::kAppendNoMemory);

@@ -119,6 +119,9 @@ class File {
   long ReadAt(char* buf, std::size_t n, uint64_t offset);  // the same, at `offset`
   bool WriteAll(const char* buf, std::size_t n);
   bool Sync();
+  // Starts writing what has been written so far to the disk, without waiting,
+  // so that a Sync later has less left to wait for.
+  void StartWriteback();
   bool Truncate(uint64_t length);
   bool Seek(uint64_t offset);
   bool GetInfo(Info* info);

@@ -251,6 +251,12 @@ bool File::Sync() {
   return ::fsync(fd_) == 0 || Fail();
 }
 
+void File::StartWriteback() {
+#ifdef SYNC_FILE_RANGE_WRITE
+  ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 bool File::Truncate(uint64_t length) {
   if (Injected(Call::kTruncate, role_)) return false;
   return ::ftruncate(fd_, static_cast<off_t>(length)) == 0 || Fail();

@@ -439,6 +439,9 @@ bool File::Sync() {
   return FlushFileBuffers(H(fd_)) || Fail();
 }
 
+// Windows starts writing on its own; FlushFileBuffers waits for the rest.
+void File::StartWriteback() {}
+
 bool File::Truncate(uint64_t length) {
   if (Injected(Call::kTruncate, role_)) return false;
   FILE_END_OF_FILE_INFO eof;
