@@ -25,45 +25,46 @@ seconds() {
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# session FILE INPUT: one run of the program in $dir with FILE as its students file.
-session() {
-  cp "$1" "$dir/Student_information.txt"
-  (cd "$dir" && printf '%s' "$2" | "$prog")
-}
+# session INPUT: one run of the program in $dir, whose students file is put
+# there beforehand (none of the sessions below changes it: their appends add
+# nothing), so that copying it is not timed.
+session() { (cd "$dir" && printf '%s' "$1" | "$prog"); }
 
 # ratio NAME A B: the median over paired runs of time(A) / time(B), where A
-# and B are shell snippets.
+# and B are functions of this script (so that no shell start is timed).
 ratio() {
   local name=$1 a=$2 b=$3 r=()
   for _ in $(seq "$runs"); do
     local ta tb
-    ta=$(seconds bash -c "$a")
-    tb=$(seconds bash -c "$b")
+    ta=$(seconds "$a")
+    tb=$(seconds "$b")
     r+=("$(awk -v x="$ta" -v y="$tb" 'BEGIN { printf "%.4f", x / y }')")
   done
   printf '| %-58s | %6.2fx |\n' "$name" "$(printf '%s\n' "${r[@]}" | median)"
 }
 
-export prog dir
-export -f session seconds
 "$bin/make-students" "$n" > "$dir/file.txt"
 file=$dir/file.txt
+cp "$file" "$dir/Student_information.txt"
 echo "students file: $n rows, $(stat -c %s "$file") bytes; $(nproc) cores; medians of $runs paired runs"
 echo
 echo "| comparison | ratio |"
 echo "|---|---:|"
-ratio "load (1 4) / wc -l" "session $file '1 4 0'" "wc -l $file"
-ratio "load, sort, export (1 4 9 8 1) / GNU sort, all threads" \
-  "session $file '1 4 9 8 1 0'" "LC_ALL=C sort -s -n -k1,1 $file"
-ratio "load, sort, export / GNU sort --parallel=1" \
-  "session $file '1 4 9 8 1 0'" "LC_ALL=C sort --parallel=1 -s -n -k1,1 $file"
-ratio "load, sort, print, export, append, destroy / GNU sort" \
-  "session $file '1 4 9 2 8 1 8 2 7 0'" "LC_ALL=C sort -s -n -k1,1 $file"
-ratio "load and append into the same file (1 4 8 2) / load" \
-  "session $file '1 4 8 2 0'" "session $file '1 4 0'"
+load() { session "1 4 0"; }
+load_sort_export() { session "1 4 9 8 1 0"; }
+whole() { session "1 4 9 2 8 1 8 2 7 0"; }
+load_append() { session "1 4 8 2 0"; }
+lines() { wc -l "$file"; }
+gnu_sort() { LC_ALL=C sort -s -n -k1,1 "$file"; }
+gnu_sort_one() { LC_ALL=C sort --parallel=1 -s -n -k1,1 "$file"; }
+ratio "load (1 4) / wc -l" load lines
+ratio "load, sort, export (1 4 9 8 1) / GNU sort, all threads" load_sort_export gnu_sort
+ratio "load, sort, export / GNU sort --parallel=1" load_sort_export gnu_sort_one
+ratio "load, sort, print, export, append, destroy / GNU sort" whole gnu_sort
+ratio "load and append into the same file (1 4 8 2) / load" load_append load
 
 # Memory: peak resident bytes a record beyond the program's own start.
-kib() { cp "$file" "$dir/Student_information.txt"; (cd "$dir" && printf '%s' "$1" | /usr/bin/time -f %M "$prog" 2>&1 > /dev/null | tail -1); }
+kib() { (cd "$dir" && printf '%s' "$1" | /usr/bin/time -f %M "$prog" 2>&1 > /dev/null | tail -1); }
 base=$(kib "0")
 loaded=$(kib "1 4 0")
 sorted=$(kib "1 4 9 0")
@@ -80,10 +81,10 @@ echo "| command | 250k to 500k | 500k to 1M | 1M to 2M | 2M to 4M |"
 echo "|---|---:|---:|---:|---:|"
 declare -A t
 for rows in 250000 500000 1000000 2000000 4000000; do
-  "$bin/make-students" "$rows" > "$dir/g.txt"
+  "$bin/make-students" "$rows" > "$dir/Student_information.txt"
   for cmd in "1 4 0" "1 4 9 0" "1 4 8 1 0" "1 4 8 2 0"; do
     v=()
-    for _ in $(seq "$runs"); do v+=("$(seconds session "$dir/g.txt" "$cmd")"); done
+    for _ in $(seq "$runs"); do v+=("$(seconds session "$cmd")"); done
     t[$rows,$cmd]=$(printf '%s\n' "${v[@]}" | median)
   done
 done

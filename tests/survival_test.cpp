@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -67,11 +68,21 @@ class Survival : public InTempDir {
   std::vector<std::string> inputs_;
 };
 
-// Waits until `ready` holds or two seconds pass.
+// Whether `pid` has ended (and waits to be reaped).
+bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string id, name, state;
+  stat >> id >> name >> state;
+  return !stat || state == "Z";
+}
+
+// Waits until `ready` holds, `pid` ends, or ten seconds pass (a slow
+// machine, a sanitizer build); returns whether `ready` held.
 template <typename F>
-bool WaitFor(F ready) {
-  for (auto until = Clock::now() + std::chrono::seconds(2); Clock::now() < until;) {
+bool WaitFor(F ready, pid_t pid) {
+  for (auto until = Clock::now() + std::chrono::seconds(10); Clock::now() < until;) {
     if (ready()) return true;
+    if (Ended(pid)) return ready();
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   return false;
@@ -106,7 +117,7 @@ TEST_F(Survival, AKilledAppendLeavesTheOldFileOrTheWholeAppend) {
       const char* watched =
           at < static_cast<long>(complete.size() - old_rows.size()) ? kJournal : kTxt;
       long size = watched == kJournal ? at : static_cast<long>(old_rows.size()) + at / 2;
-      WaitFor([&] { return Size(watched) > size; });
+      WaitFor([&] { return Size(watched) > size; }, pid);
     }
     kill(pid, SIGKILL);
     Wait(pid);
@@ -144,7 +155,7 @@ TEST_F(Survival, AKilledExportLeavesTheOldFileOrTheNewOne) {
       std::this_thread::sleep_for(took * (rng() % 1000) / 1000);
     } else {
       long size = static_cast<long>(rng() % complete.size());
-      WaitFor([&] { return Size(kTemp) > size; });
+      WaitFor([&] { return Size(kTemp) > size; }, pid);
     }
     kill(pid, SIGKILL);
     Wait(pid);
@@ -169,7 +180,7 @@ TEST_F(Survival, EndingSignalsWaitUntilTheFileIsConsistent) {
     PutFile(kTxt, old_rows);
     std::remove(kCsv);
     pid_t pid = StartProgram(append);
-    ASSERT_TRUE(WaitFor([] { return Size(kJournal) > 0; })) << "signal " << sig;
+    ASSERT_TRUE(WaitFor([] { return Size(kJournal) > 0; }, pid)) << "signal " << sig;
     kill(pid, sig);
     int status = Wait(pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig;
@@ -177,7 +188,7 @@ TEST_F(Survival, EndingSignalsWaitUntilTheFileIsConsistent) {
     EXPECT_EQ(ListDir(), std::string(kTxt) + " ") << "signal " << sig;
 
     pid = StartProgram(exporting);
-    ASSERT_TRUE(WaitFor([] { return Size(kTemp) > 0; })) << "signal " << sig;
+    ASSERT_TRUE(WaitFor([] { return Size(kTemp) > 0; }, pid)) << "signal " << sig;
     kill(pid, sig);
     status = Wait(pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig;
