@@ -179,6 +179,9 @@ TEST_F(StudentsFile, AppendAddsEachNumberTheFileLacks) {
       {"the smallest student number, in the file and in the list", Row(INT32_MIN, "X"),
        MakeList({"-2147483648 A", "-2147483647 B", "-2147483648 C"}), "",
        Row(INT32_MIN, "X") + Row(INT32_MIN + 1, "B")},
+      {"numbers far apart", R("1", "X"),
+       MakeList({"1000000000 A", "1 B", "1000000000 C", "-1000000000 D", "-1000000000 E"}), "",
+       R("1", "X") + Row(1000000000, "A") + Row(-1000000000, "D")},
       {"the smallest student number, new to the file", R("1", "X"),
        MakeList({"-2147483648 A", "1 B", "-2147483648 C"}), "", R("1", "X") + Row(INT32_MIN, "A")},
   };
@@ -210,13 +213,20 @@ TEST_F(StudentsFile, AppendOutOfMemoryAppendsNothing) {
 
 // Loading a file and appending the list back adds nothing, however many
 // numbers the set of the file's numbers has to hold.
+// Numbers close together and spread over the whole range take the two ways
+// the append decides.
 TEST_F(StudentsFile, AppendingTheLoadedFileBackChangesNothing) {
   for (int rows : {600, 5000, 70000}) {
-    std::string file;
-    for (int i = 1; i <= rows; ++i) file += R(std::to_string(i * 37 % 100003), "S");
-    PutFile(kTxt, file);
-    RunSession(kLoad + "8 2 0");
-    EXPECT_TRUE(GetFile(kTxt) == file) << rows << " rows: " << GetFile(kTxt)->size() << " bytes";
+    for (int64_t stride : {int64_t{37}, int64_t{2654435761}}) {
+      std::string file;
+      for (int i = 1; i <= rows; ++i) {
+        file += Row(static_cast<int32_t>(static_cast<uint32_t>(i * stride % 4294967291)), "S");
+      }
+      PutFile(kTxt, file);
+      RunSession(kLoad + "8 2 0");
+      EXPECT_TRUE(GetFile(kTxt) == file)
+          << rows << " rows, stride " << stride << ": " << GetFile(kTxt)->size();
+    }
   }
 }
 

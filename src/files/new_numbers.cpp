@@ -1,51 +1,102 @@
 #include "files/new_numbers.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/heap.h"
 #include "base/radix.h"
 
 namespace {
+
 // The lower half of a file's key: after every list position.
 constexpr uint64_t kFromFile = 0xFFFFFFFFu;
+// The largest bitmap worth its memory: 16 MiB, or 16 bits a number.
+constexpr uint64_t kMostBits = uint64_t{1} << 27;
+
+bool Test(const uint64_t* bits, uint64_t i) { return (bits[i / 64] >> (i % 64)) & 1; }
+void Set(uint64_t* bits, uint64_t i) { bits[i / 64] |= uint64_t{1} << (i % 64); }
+
+uint64_t* Zeroed(uint64_t bits) {
+  const std::size_t words = static_cast<std::size_t>(bits / 64 + 1);
+  auto* p = static_cast<uint64_t*>(heap::Allocate(words * sizeof(uint64_t)));
+  if (p != nullptr) std::memset(p, 0, words * sizeof(uint64_t));
+  return p;
+}
+
 }  // namespace
 
 NewNumbers::~NewNumbers() {
-  heap::Release(keys_);
+  heap::Release(file_);
   heap::Release(marks_);
 }
 
-bool NewNumbers::Add(uint64_t key) {
+bool NewNumbers::AddFromFile(int32_t id) {
   if (count_ == capacity_) {
     std::size_t capacity = capacity_ == 0 ? expected_ + 16 : capacity_ * 2;
-    auto* keys = static_cast<uint64_t*>(heap::Allocate(capacity * sizeof(uint64_t)));
-    if (keys == nullptr) return false;
-    if (count_ > 0) std::memcpy(keys, keys_, count_ * sizeof(uint64_t));
-    heap::Release(keys_);
-    keys_ = keys;
+    auto* grown = static_cast<uint32_t*>(heap::Allocate(capacity * sizeof(uint32_t)));
+    if (grown == nullptr) return false;
+    if (count_ > 0) std::memcpy(grown, file_, count_ * sizeof(uint32_t));
+    heap::Release(file_);
+    file_ = grown;
     capacity_ = capacity;
   }
-  keys_[count_++] = key;
+  file_[count_++] = Biased(id);
   return true;
 }
 
-bool NewNumbers::AddFromFile(int32_t id) { return Add(uint64_t{Biased(id)} << 32 | kFromFile); }
-
 bool NewNumbers::Decide(const node* head) {
   std::size_t n = 0;
+  uint32_t low = UINT32_MAX;
+  uint32_t high = 0;
   for (const node* r = head; r != nullptr; r = r->next, ++n) {
-    if (!Add(uint64_t{Biased(r->id)} << 32 | n)) return false;
+    low = std::min(low, Biased(r->id));
+    high = std::max(high, Biased(r->id));
   }
-  marks_ = static_cast<uint64_t*>(heap::Allocate((n / 64 + 1) * sizeof(uint64_t)));
-  heap::Array<uint64_t> scratch(count_);
-  if (marks_ == nullptr || !scratch.ok()) return false;
-  std::memset(marks_, 0, (n / 64 + 1) * sizeof(uint64_t));
-  SortByUpperHalf(keys_, scratch.data(), count_);
-  for (std::size_t g = 0; g < count_;) {
-    const uint64_t number = keys_[g] >> 32;
-    const uint64_t first = keys_[g] & 0xFFFFFFFFu;
-    if (first != kFromFile) marks_[first / 64] |= uint64_t{1} << (first % 64);
-    while (g < count_ && keys_[g] >> 32 == number) ++g;
+  for (std::size_t i = 0; i < count_; ++i) {
+    low = std::min(low, file_[i]);
+    high = std::max(high, file_[i]);
+  }
+  marks_ = Zeroed(n);
+  if (marks_ == nullptr) return false;
+  if (n == 0) return true;
+  const uint64_t span = uint64_t{high} - low + 1;
+  if (span <= kMostBits && span <= 16 * (uint64_t{count_} + n) + 4096) {
+    return DecideByBitmap(head, low, span);
+  }
+  return DecideBySorting(head, n);
+}
+
+bool NewNumbers::DecideByBitmap(const node* head, uint32_t low, uint64_t span) {
+  uint64_t* seen = Zeroed(span);
+  if (seen == nullptr) return false;
+  for (std::size_t i = 0; i < count_; ++i) Set(seen, file_[i] - low);
+  std::size_t pos = 0;
+  for (const node* r = head; r != nullptr; r = r->next, ++pos) {
+    const uint64_t b = Biased(r->id) - low;
+    if (Test(seen, b)) continue;
+    Set(seen, b);
+    Set(marks_, pos);
+  }
+  heap::Release(seen);
+  return true;
+}
+
+bool NewNumbers::DecideBySorting(const node* head, std::size_t n) {
+  const std::size_t total = count_ + n;
+  heap::Array<uint64_t> keys(total);
+  heap::Array<uint64_t> scratch(total);
+  if (!keys.ok() || !scratch.ok()) return false;
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < count_; ++i) keys[k++] = uint64_t{file_[i]} << 32 | kFromFile;
+  std::size_t pos = 0;
+  for (const node* r = head; r != nullptr; r = r->next)
+    keys[k++] = uint64_t{Biased(r->id)} << 32 | pos++;
+  SortByUpperHalf(keys.data(), scratch.data(), total);
+  for (std::size_t g = 0; g < total;) {
+    const uint64_t number = keys[g] >> 32;
+    const uint64_t first = keys[g] & 0xFFFFFFFFu;
+    if (first != kFromFile) Set(marks_, first);
+    while (g < total && keys[g] >> 32 == number) ++g;
   }
   return true;
 }

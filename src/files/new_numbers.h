@@ -1,11 +1,14 @@
 // Which records of a list an append writes: the first record of each
 // student number that the students file does not hold.
 //
-// The file's numbers and the list's go into one array of keys, the file's
-// first, and one stable radix sort by number groups them: a group whose
-// first key is the file's is not appended; otherwise its first key names
-// the record to append.  Linear in the sizes, and without the cache misses
-// of a hash table's probes.
+// Student numbers are usually close together.  When the numbers of the file
+// and of the list span a range small next to their count, a bitmap over the
+// range answers: the file's numbers set their bits, and each list record
+// whose bit is still clear is appended and sets it.  Otherwise the file's
+// numbers and the list's go into one array of keys, the file's first, and one
+// stable radix sort by number groups them: a group whose first key is the
+// file's is not appended, else its first key names the record to append.
+// Linear either way, without the cache misses of a hash table's probes.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +18,7 @@
 
 class NewNumbers {
  public:
-  // Room for about `expected` keys; more are made room for as they come.
+  // Room for about `expected` numbers of the file; more as they come.
   explicit NewNumbers(std::size_t expected) : expected_(expected) {}
   ~NewNumbers();
   NewNumbers(const NewNumbers&) = delete;
@@ -30,10 +33,11 @@ class NewNumbers {
   bool Appends(std::size_t pos) const { return (marks_[pos / 64] >> (pos % 64)) & 1; }
 
  private:
-  bool Add(uint64_t key);
+  bool DecideByBitmap(const node* head, uint32_t low, uint64_t span);
+  bool DecideBySorting(const node* head, std::size_t n);
 
   std::size_t expected_;
-  uint64_t* keys_ = nullptr;
+  uint32_t* file_ = nullptr;  // the file's numbers, biased to unsigned order
   std::size_t count_ = 0;
   std::size_t capacity_ = 0;
   uint64_t* marks_ = nullptr;

@@ -9,7 +9,6 @@
 #include "files/paths.h"
 #include "files/record_scan.h"
 #include "files/row_writer.h"
-#include "list/query.h"
 #include "list/row.h"
 
 namespace {
@@ -178,10 +177,8 @@ void AddFile(Console& io, const node* head) {
     io.Line(text::kAppendFailed);
     return;
   }
-  // Sized from the file (a row as the program writes it has 44 bytes) and
-  // the list, so that the keys are seldom moved.
-  NewNumbers numbers(static_cast<std::size_t>(info.size / 40) +
-                     static_cast<std::size_t>(Population(head)));
+  // Sized from the file: a row as the program writes it has 44 bytes.
+  NewNumbers numbers(static_cast<std::size_t>(info.size / 40));
   if (!ReadIds(io, f, numbers)) return;
   if (!numbers.Decide(head)) {
     io.Line(text::kAppendNoMemory);
