@@ -95,6 +95,9 @@ TEST_F(Allocations, EveryAllocationOfASessionMayFail) {
                               "8 2 8 1 3 2 7 Z 1 20 70 6 2 1 4 2 0";
   PutFile(kTxt, students);
   std::string baseline;
+  // Once first: the record arena keeps a block from one session to the next.
+  RunCounted(session, 0, &baseline);
+  PutFile(kTxt, students);
   const long total = RunCounted(session, 0, &baseline);
   ASSERT_GT(total, 6) << "record blocks, the sort and the set of numbers all allocate";
   const std::string after = *GetFile(kTxt);

@@ -1,7 +1,8 @@
 // Records come from an arena: blocks of one huge page each, carved into
 // records, with a free list for records given back.  A record then costs its
 // 48 bytes, a million of them fault in a few hundred pages, and a list that
-// holds every record there is goes back block by block.
+// holds every record there is goes back block by block (all but one, kept
+// for the next list).
 #include "list/node.h"
 
 #include <cstddef>
@@ -37,14 +38,24 @@ bool Grow() {
   return true;
 }
 
+// Gives the blocks back but one, which is kept empty for the next records:
+// a list that comes and goes (one record inserted and deleted, again and
+// again) should not fault in a fresh block each time.
 void ReleaseBlocks() {
-  for (void* b = arena.blocks; b != nullptr;) {
+  void* keep = arena.blocks;
+  if (keep == nullptr) return;
+  for (void* b = *static_cast<void**>(keep); b != nullptr;) {
     void* older = *static_cast<void**>(b);
     os::MarkUsed(b, kBlockBytes);
     heap::ReleaseAligned(b);
     b = older;
   }
+  *static_cast<void**>(keep) = nullptr;
   arena = Arena{};
+  arena.blocks = keep;
+  arena.next = static_cast<char*>(keep) + kBlockHeader;
+  arena.end = static_cast<char*>(keep) + kBlockBytes - (kBlockBytes - kBlockHeader) % sizeof(node);
+  os::MarkUnused(arena.next, static_cast<std::size_t>(arena.end - arena.next));
 }
 
 }  // namespace
