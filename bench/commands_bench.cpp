@@ -243,22 +243,28 @@ void Sizes(benchmark::internal::Benchmark* b) {
   for (int64_t n : {1000, 10000, 100000, 125000, 250000, 500000, 1000000}) b->Arg(n);
   b->Unit(benchmark::kMillisecond);
 }
+// The same, on to four million, for the commands whose growth per doubling
+// matters at scale (load, sort, export, append).
+void GrowthSizes(benchmark::internal::Benchmark* b) {
+  Sizes(b);
+  b->Arg(2000000)->Arg(4000000);
+}
 void SmallSizes(benchmark::internal::Benchmark* b) {
   b->RangeMultiplier(10)->Range(1000, 10000)->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(Load)->Apply(Sizes);
+BENCHMARK(Load)->Apply(GrowthSizes);
 BENCHMARK(LiteralLoadFscanf)->Apply(Sizes);
 BENCHMARK(Print)->Apply(Sizes);
 BENCHMARK(LiteralPrintPrintf)->Apply(Sizes);
-BENCHMARK(Export)->Apply(Sizes);
-BENCHMARK(SortDistinct)->Apply(Sizes);
+BENCHMARK(Export)->Apply(GrowthSizes);
+BENCHMARK(SortDistinct)->Apply(GrowthSizes);
 BENCHMARK(SortHalfShared)->Apply(Sizes);
 BENCHMARK(SortFourNumbers)->Apply(Sizes);
 BENCHMARK(LiteralSortDistinct)->Apply(SmallSizes);
 BENCHMARK(LiteralSortHalfShared)->Apply(SmallSizes);
 BENCHMARK(CreateOrdered)->Apply(Sizes);
-BENCHMARK(Append)->Apply(Sizes);
+BENCHMARK(Append)->Apply(GrowthSizes);
 BENCHMARK(Destroy)->Apply(Sizes);
 BENCHMARK(LiteralDestroy)->Apply(SmallSizes);
 BENCHMARK(Statistics)->Apply(Sizes);

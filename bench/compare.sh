@@ -74,27 +74,5 @@ echo "|---|---:|"
 awk -v b="$base" -v l="$loaded" -v s="$sorted" -v n="$n" 'BEGIN {
   printf "| after the load | %.1f |\n| peak of the sort | %.1f |\n", (l - b) * 1024 / n, (s - b) * 1024 / n }'
 
-# Growth per doubling: time at 2n over time at n, for each command alone
-# (the session's time less the load's).
-echo
-echo "| command | 250k to 500k | 500k to 1M | 1M to 2M | 2M to 4M |"
-echo "|---|---:|---:|---:|---:|"
-declare -A t
-for rows in 250000 500000 1000000 2000000 4000000; do
-  "$bin/make-students" "$rows" > "$dir/Student_information.txt"
-  for cmd in "1 4 0" "1 4 9 0" "1 4 8 1 0" "1 4 8 2 0"; do
-    v=()
-    for _ in $(seq "$runs"); do v+=("$(seconds session "$cmd")"); done
-    t[$rows,$cmd]=$(printf '%s\n' "${v[@]}" | median)
-  done
-done
-for cmd in "load:1 4 0" "sort:1 4 9 0" "export:1 4 8 1 0" "append:1 4 8 2 0"; do
-  name=${cmd%%:*} c=${cmd#*:} line="| $name"
-  for rows in 250000 500000 1000000 2000000; do
-    big=$((rows * 2))
-    line+=$(awk -v a="${t[$rows,$c]}" -v b="${t[$big,$c]}" -v la="${t[$rows,1 4 0]}" -v lb="${t[$big,1 4 0]}" \
-                -v alone="$([ "$name" = load ] && echo 0 || echo 1)" 'BEGIN {
-      x = alone ? a - la : a; y = alone ? b - lb : b; printf " | %.2fx", (x > 0) ? y / x : 0 }')
-  done
-  echo "$line |"
-done
+# Growth per doubling, for each command alone: bench/table.sh (Google
+# Benchmark, 250k to 4M rows for load, sort, export and append).

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark and prints the README's performance table: time per
-# command at each size, and the largest growth over one doubling (125k..1M).
+# command at each size, and the largest growth over one doubling (250k..4M
+# where measured, else 125k..1M).
 #
 #   bench/table.sh        after: cmake --build --preset release
 set -euo pipefail
@@ -22,7 +23,7 @@ bin=${BIN:-build/release/bin}
       for (n = 1000; n <= 1000000; n *= 10)
         line = line (((name, n) in ms) ? sprintf(" | %.3g ms", ms[name, n]) : " | -")
       worst = ""
-      for (n = 125000; n < 1000000; n *= 2)
+      for (n = ((name, 4000000) in ms) ? 250000 : 125000; n < 4000000; n *= 2)
         if (((name, n) in ms) && ((name, 2 * n) in ms) && ms[name, n] > 0) {
           r = ms[name, 2 * n] / ms[name, n]; if (worst == "" || r > worst) worst = r
         }

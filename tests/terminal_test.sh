@@ -29,20 +29,7 @@ start() {
   tmux -L "$sock" -f /dev/null new-session -d -x 100 -y 60 -c "$1" \
     "$prog; echo EXIT=\$?; sleep 60"
 }
-screen() { tmux -L "$sock" capture-pane -p -J -S -200; }
-wait_for() {
-  for _ in $(seq 200); do
-    if screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.05
-  done
-  echo "the screen never showed: $1"
-  screen
-  exit 1
-}
-type_line() {
-  tmux -L "$sock" send-keys -l -- "$1"
-  tmux -L "$sock" send-keys Enter
-}
+. "$(dirname "$0")/tmux_session.sh"
 on_screen() {
   if ! grep -qxF -- "$1" "$work/screen.txt"; then
     echo "missing on the screen: $1"

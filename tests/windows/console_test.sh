@@ -15,20 +15,7 @@ export LC_ALL=C.UTF-8 LANG=C.UTF-8 WINEDEBUG=-all
 
 tmux -L "$sock" -f /dev/null new-session -d -x 100 -y 60 -c "$work" \
   "$wine $exe; echo EXIT=\$?; sleep 60"
-screen() { tmux -L "$sock" capture-pane -p -J -S -200; }
-wait_for() {
-  for _ in $(seq 400); do
-    if screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.05
-  done
-  echo "the screen never showed: $1"
-  screen
-  exit 1
-}
-type_line() {
-  tmux -L "$sock" send-keys -l -- "$1"
-  tmux -L "$sock" send-keys Enter
-}
+. "$(dirname "$0")/../tmux_session.sh"
 
 wait_for "请输入菜单序列:"
 type_line "1 2"
