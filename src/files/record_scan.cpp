@@ -90,11 +90,17 @@ struct Scan {
 };
 
 // A field of a row laid out as the program writes it: blanks, then the
-// value, filling exactly `width` bytes.  Returns where the value starts.
+// value, filling exactly `width` bytes (at most 9; the 8 bytes from `p` must
+// be readable).  Returns where the value starts, found without a loop, since
+// the number of blanks differs from row to row.
 const char* Field(const char* p, int width) {
-  const char* end = p + width;
-  while (p < end && *p == ' ') ++p;
-  return p == end ? nullptr : p;
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  uint64_t other = word ^ 0x2020202020202020ull;
+  if (std::endian::native != std::endian::little) other = __builtin_bswap64(other);
+  if (width < 8) other &= (uint64_t{1} << (8 * width)) - 1;
+  if (other == 0) return width == 9 && p[8] != ' ' ? p + 8 : nullptr;
+  return p + std::countr_zero(other) / 8;
 }
 
 // "%6d" filling its field: [-]digits up to the field's end.
