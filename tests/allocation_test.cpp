@@ -15,6 +15,7 @@
 #include "console/console.h"
 #include "console/terminal.h"
 #include "menu/menu.h"
+#include "support/fake_terminal.h"
 #include "support/files.h"
 #include "support/gbk.h"
 #include "support/session.h"
@@ -78,12 +79,6 @@ long RunCounted(const std::string& input, long fail, std::string* out) {
   return calls;
 }
 
-std::size_t Count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 class Allocations : public InTempDir {};
 
 TEST_F(Allocations, EveryAllocationOfASessionMayFail) {
@@ -102,12 +97,12 @@ TEST_F(Allocations, EveryAllocationOfASessionMayFail) {
   ASSERT_GT(total, 6) << "record blocks, the sort and the set of numbers all allocate";
   const std::string after = *GetFile(kTxt);
   const std::string no_memory = Gbk("内存不足");
-  ASSERT_EQ(Count(baseline, no_memory), 0u);
+  ASSERT_EQ(CountOf(baseline, no_memory), 0u);
   for (long k = 1; k <= total; ++k) {
     PutFile(kTxt, students);
     std::string out;
     RunCounted(session, k, &out);
-    EXPECT_EQ(Count(out, no_memory), 1u) << "allocation " << k << " of " << total;
+    EXPECT_EQ(CountOf(out, no_memory), 1u) << "allocation " << k << " of " << total;
     std::string now = *GetFile(kTxt);
     EXPECT_TRUE(now == students || now == after) << "allocation " << k;
   }
@@ -117,41 +112,25 @@ TEST_F(Allocations, EveryAllocationOfASessionMayFail) {
 
 namespace {
 
-struct Screen {
-  std::string typed;
-  std::size_t at = 0;
-  std::string shown;
-  static long Read(void* self, char* buf, std::size_t n) {
-    auto* s = static_cast<Screen*>(self);
-    n = std::min(n, s->typed.size() - s->at);
-    std::memcpy(buf, s->typed.data() + s->at, n);
-    s->at += n;
-    return static_cast<long>(n);
-  }
-  static bool Write(void* self, const char* buf, std::size_t n) {
-    static_cast<Screen*>(self)->shown.append(buf, n);
-    return true;
-  }
-};
-
 // The conversions of a UTF-8 terminal, set up and used while allocations
 // fail: the session still runs to its end, converted or, where the
 // converter could not be had, in GBK.
 TEST(TerminalAllocations, ConvertingNeverEndsTheProgram) {
   long total = -1;
   for (long k = 0; total < 0 || k <= total; ++k) {
-    Screen s;
+    FakeTerminal s;
+    s.chunk = 1 << 16;
     s.typed = "1 2\n1 陈静 0 20 90\n2 笑😀 1 19 80\n0\n2 -1 0\n";
-    s.shown.reserve(1 << 20);
-    TerminalInput in(Screen::Read, &s);
-    TerminalOutput out(Screen::Write, &s);
+    s.screen.reserve(1 << 20);
+    TerminalInput in(FakeTerminal::Read, &s);
+    TerminalOutput out(FakeTerminal::Write, &s);
     calls = 0;
     fail_at = k;
     counting = true;
     bool converting = in.Open("UTF-8");
     out.Open("UTF-8");
     {
-      Console io(converting ? TerminalInput::Read : Screen::Read,
+      Console io(converting ? TerminalInput::Read : FakeTerminal::Read,
                  converting ? static_cast<void*>(&in) : &s, TerminalOutput::Write, &out);
       io.in.marks_unconvertible = converting;
       RunMenu(io);
@@ -159,7 +138,7 @@ TEST(TerminalAllocations, ConvertingNeverEndsTheProgram) {
     counting = false;
     if (k == 0) total = calls;
     // The last prompt, converted or not, and the end.
-    const std::string shown = s.shown;
+    const std::string shown = s.screen;
     EXPECT_TRUE(shown.ends_with("请输入菜单序列:\n") || shown.ends_with(Gbk("请输入菜单序列:\n")))
         << "allocation " << k;
   }

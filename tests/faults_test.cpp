@@ -61,12 +61,6 @@ bool Whole(const std::vector<std::string>& got, const std::vector<std::string>& 
   return std::includes(b.begin(), b.end(), a.begin(), a.end());
 }
 
-std::size_t Count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 class Faults : public InTempDir {};
 
 TEST_F(Faults, EveryAllocationOfASessionMayFail) {
@@ -91,7 +85,7 @@ TEST_F(Faults, EveryAllocationOfASessionMayFail) {
     heap::FailNth(k);
     std::string out = RunSession(session);
     heap::FailNth(0);
-    EXPECT_EQ(Count(out, no_memory), 1u) << "allocation " << k << ":\n" << Utf8(out);
+    EXPECT_EQ(CountOf(out, no_memory), 1u) << "allocation " << k << ":\n" << Utf8(out);
     // The session goes on to its end.  The first printing that differs
     // follows the command that met the failure and shows its list whole;
     // later ones may differ further (a refused record is not appended, say).

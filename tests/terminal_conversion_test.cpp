@@ -9,6 +9,7 @@
 #include <string>
 
 #include "menu/menu.h"
+#include "support/fake_terminal.h"
 #include "support/files.h"
 #include "support/gbk.h"
 #include "support/program.h"
@@ -48,27 +49,6 @@ TEST(TerminalPlan, ConvertsOnlyTerminalsOfAnotherCharacterSet) {
   EXPECT_FALSE(CanShowChinese("ANSI_X3.4-1968"));
   EXPECT_FALSE(CanShowChinese("ISO-8859-1"));
 }
-
-// A terminal that delivers `typed` a few bytes at a time, splitting
-// characters, and collects what is written to it in pieces of `piece`.
-struct FakeTerminal {
-  std::string typed;
-  std::size_t at = 0;
-  std::size_t chunk = 3;
-  std::string screen;
-
-  static long Read(void* self, char* buf, std::size_t n) {
-    auto* t = static_cast<FakeTerminal*>(self);
-    n = std::min({n, t->chunk, t->typed.size() - t->at});
-    std::memcpy(buf, t->typed.data() + t->at, n);
-    t->at += n;
-    return static_cast<long>(n);
-  }
-  static bool Write(void* self, const char* buf, std::size_t n) {
-    static_cast<FakeTerminal*>(self)->screen.append(buf, n);
-    return true;
-  }
-};
 
 // Runs `typed` (UTF-8) as a session on a UTF-8 terminal; returns the screen.
 std::string OnUtf8Terminal(const std::string& typed, std::size_t chunk = 3) {
@@ -142,7 +122,7 @@ TEST_F(Utf8Terminal, DataNeverReachesTheTerminalRaw) {
   EXPECT_EQ(screen.find('\x07'), std::string::npos);
   EXPECT_NE(screen.find("A?]0;pwned?Z"), std::string::npos) << screen;
   EXPECT_NE(screen.find("\xEF\xBF\xBD"), std::string::npos) << screen;
-  // Piped, the same bytes go out raw, as the specification's rows have them.
+  // Piped, the same bytes go out raw, as the record row lays them out.
   PutFile(kTxt, "1 " + name + " 1 20 80\n");
   std::string piped = RunSession("1 4 2 0");
   EXPECT_NE(piped.find(name), std::string::npos);

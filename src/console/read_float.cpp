@@ -37,35 +37,22 @@ bool Spells(Input& in, std::size_t at, const char* word) {
   return true;
 }
 
+// A plain decimal longer than this goes to the general reader.
+constexpr std::size_t kPlainLongest = 64;
+
 constexpr float kTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 
-// Plain decimals through Peek, for bytes not all buffered yet; the same
-// rule as ScanPlainDecimal.
+// A plain decimal through Peek, for bytes not all buffered yet: the word is
+// copied (a person has typed it whole) and scanned as the buffered bytes
+// are.  The word's end stands for whatever follows it.
 std::size_t ReadPlainDecimal(Input& in, float* out) {
+  char word[kPlainLongest + 2];
   std::size_t n = 0;
-  int c = in.Peek();
-  bool negative = c == '-';
-  if (c == '-' || c == '+') c = in.Peek(++n);
-  uint32_t digits = 0;
-  int decimals = -1;  // digits after the point; -1 before the point
-  bool any = false;
-  for (;; c = in.Peek(++n)) {
-    if (n > 64) return 0;
-    if (IsDigit(c)) {
-      digits = digits * 10 + static_cast<uint32_t>(c - '0');
-      if (digits >= (1u << 24)) return 0;
-      any = true;
-      if (decimals >= 0 && ++decimals > 10) return 0;
-    } else if (c == '.' && decimals < 0) {
-      decimals = 0;
-    } else {
-      break;
-    }
+  for (int c = in.Peek(); n <= kPlainLongest && c >= 0 && !IsSpace(c); c = in.Peek(n)) {
+    word[n++] = static_cast<char>(c);
   }
-  if (!any || Lower(c) == 'e' || Lower(c) == 'x') return 0;
-  float value = static_cast<float>(digits) / kTen[decimals < 0 ? 0 : decimals];
-  *out = negative ? -value : value;
-  return n;
+  word[n] = ' ';
+  return ScanPlainDecimal(word, word + n + 1, out);
 }
 
 // The text handed to strtof.
@@ -167,7 +154,7 @@ std::size_t ScanPlainDecimal(const char* p, const char* end, float* out) {
   int decimals = -1;
   bool any = false;
   for (; p < end; ++p) {
-    if (p - start > 64) return 0;
+    if (p - start > static_cast<std::ptrdiff_t>(kPlainLongest)) return 0;
     if (IsDigit(*p)) {
       digits = digits * 10 + static_cast<uint32_t>(*p - '0');
       if (digits >= (1u << 24)) return 0;

@@ -16,6 +16,12 @@ bool WriteStandardError(void*, const char* buf, std::size_t n) {
   return os::WriteStream(os::Stream::kErr, buf, n);
 }
 
+// Converts what goes to `terminal` when the plan says so and the character
+// set has the program's Chinese.
+void ConvertOutput(const TerminalPlan& plan, const char* codeset, TerminalOutput& terminal) {
+  if (plan.convert_output && CanShowChinese(codeset)) terminal.Open(codeset);
+}
+
 }  // namespace
 
 Output& StandardError() {
@@ -23,7 +29,7 @@ Output& StandardError() {
   static Output* err = [] {
     const char* codeset = os::LocaleCharset();
     TerminalPlan plan = PlanFor(false, os::IsTerminal(os::Stream::kErr), codeset);
-    if (plan.convert_output && CanShowChinese(codeset)) terminal.Open(codeset);
+    ConvertOutput(plan, codeset, terminal);
     static Output out(plan.neutralise ? TerminalOutput::Write : WriteStandardError,
                       plan.neutralise ? &terminal : nullptr);
     return &out;
@@ -38,9 +44,9 @@ Console& StandardConsole() {
     const char* codeset = os::LocaleCharset();
     TerminalPlan plan =
         PlanFor(os::IsTerminal(os::Stream::kIn), os::IsTerminal(os::Stream::kOut), codeset);
-    const bool chinese = (plan.convert_input || plan.convert_output) && CanShowChinese(codeset);
-    const bool convert_in = plan.convert_input && chinese && terminal_in.Open(codeset);
-    if (plan.convert_output && chinese) terminal_out.Open(codeset);
+    const bool convert_in =
+        plan.convert_input && CanShowChinese(codeset) && terminal_in.Open(codeset);
+    ConvertOutput(plan, codeset, terminal_out);
     static Console console(convert_in ? TerminalInput::Read : ReadStandardInput,
                            convert_in ? &terminal_in : nullptr,
                            plan.neutralise ? TerminalOutput::Write : WriteStandardOutput,

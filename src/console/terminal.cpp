@@ -1,8 +1,8 @@
 #include "console/terminal.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <string>
 
 namespace {
 

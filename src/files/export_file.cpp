@@ -58,12 +58,13 @@ Replaced ReplaceFile(Console& io, const node* head, const char* target, const os
   }
   HeldSignals hold;
   // The temporary file may be one a killed session left: it is reused.
-  bool permission = false;
-  if (!t.Truncate(0) || (old != nullptr && !t.TakeOwnerAndMode(*old) &&
-                         (permission = os::LastErrorIsPermission(), true))) {
+  bool emptied = t.Truncate(0);
+  bool owned = emptied && (old == nullptr || t.TakeOwnerAndMode(*old));
+  if (!owned) {
+    const bool owner_lacking = emptied && os::LastErrorIsPermission();
     t.Close();
     os::Remove(temp, "export-temp");
-    return permission ? Replaced::kNotHere : Replaced::kFailed;
+    return owner_lacking ? Replaced::kNotHere : Replaced::kFailed;
   }
   if (!WriteRows(t, head) || !t.Sync() || !os::Replace(temp, target, "export-temp")) {
     t.Close();

@@ -159,33 +159,32 @@ bool FixedRow(const char* p, const char* end, node* r) {
 }  // namespace
 
 bool ScanRecordLine(Input& in, node* r) {
-  // Leading blanks (the id's padding) are white space before the record.
-  if (!in.marks_unconvertible && !in.after_cr) {
-    std::string_view bytes = in.Buffered();
-    if (FixedRow(bytes.data(), bytes.data() + bytes.size(), r)) {
-      in.Advance(44);
-      ++in.line_breaks;
-      return true;
-    }
-  }
-  std::string_view bytes = in.Buffered();
+  // A mark for a character without a GBK form is the general readers' to see.
   if (in.marks_unconvertible) return false;
-  Scan s{bytes.data(), bytes.data() + bytes.size(), 0, in.after_cr};
+  std::string_view bytes = in.Buffered();
   node got;
-  if (!s.Int(&got.id) || !s.Name(got.name) || !s.Int(&got.sex) || !s.Int(&got.age) ||
-      !s.Score(&got.score)) {
-    return false;
+  got.next = nullptr;  // CopyPayload reads every field, this one too
+  std::size_t taken;
+  long breaks;
+  // Leading blanks (the id's padding) are white space before the record.
+  if (!in.after_cr && FixedRow(bytes.data(), bytes.data() + bytes.size(), &got)) {
+    taken = 44;
+    breaks = 1;
+  } else {
+    Scan s{bytes.data(), bytes.data() + bytes.size(), 0, in.after_cr};
+    if (!s.Int(&got.id) || !s.Name(got.name) || !s.Int(&got.sex) || !s.Int(&got.age) ||
+        !s.Score(&got.score)) {
+      return false;
+    }
+    s.SkipSpace();
+    // What follows the white space must be seen, or it may go on past the buffer.
+    if (s.p == s.end) return false;
+    taken = static_cast<std::size_t>(s.p - bytes.data());
+    breaks = s.breaks;
   }
-  s.SkipSpace();
-  // What follows the white space must be seen, or it may go on past the buffer.
-  if (s.p == s.end) return false;
-  in.Advance(static_cast<std::size_t>(s.p - bytes.data()));
-  in.line_breaks += s.breaks;
+  in.Advance(taken);
+  in.line_breaks += breaks;
   in.after_cr = false;
-  std::memcpy(r->name, got.name, sizeof got.name);
-  r->id = got.id;
-  r->sex = got.sex;
-  r->age = got.age;
-  r->score = got.score;
+  CopyPayload(*r, got);
   return true;
 }

@@ -125,8 +125,9 @@ namespace {
 // one line saying why not.
 bool ReadIds(Console& io, os::File& f, NewNumbers& numbers) {
   Input in(FileSource, &f, nullptr);
+  // Only the number of each row is used: one scratch record serves them all.
+  node row{};
   for (;;) {
-    node row{};
     LineResult res = ReadRecordLine(in, &row);
     if (in.failed()) {
       io.Line(text::kAppendReadFailed);
@@ -172,23 +173,20 @@ void AddFile(Console& io, const node* head) {
   }
   HeldSignals hold;
   if (!RecoverAppend(io, f) || head == nullptr) return;
+  // The lock is held: the length read here stays the file's until the rows.
   os::Info info;
   if (!f.GetInfo(&info)) {
     io.Line(text::kAppendFailed);
     return;
   }
+  const uint64_t size = info.size;
   // Sized from the file: a row as the program writes it has 44 bytes.
-  NewNumbers numbers(static_cast<std::size_t>(info.size / 40));
+  NewNumbers numbers(static_cast<std::size_t>(size / 40));
   if (!ReadIds(io, f, numbers)) return;
   if (!numbers.Decide(head)) {
     io.Line(text::kAppendNoMemory);
     return;
   }
-  if (!f.GetInfo(&info)) {
-    io.Line(text::kAppendFailed);
-    return;
-  }
-  const uint64_t size = info.size;
   // A last byte that is not white space would run into the first new row.
   char last = '\n';
   if (size > 0 && f.ReadAt(&last, 1, size - 1) != 1) {
@@ -207,13 +205,12 @@ void AddFile(Console& io, const node* head) {
     return;
   }
   RowWriter out(journaled ? journal.rows() : f);
-  const text::Id why = text::kAppendFailed;
   bool ok = WriteNewRows(out, head, numbers, !IsSpace(static_cast<unsigned char>(last)));
   if (!journaled) {
     if (ok && out.wrote_any() && !f.Sync()) ok = false;
     if (!ok) {
       if (out.wrote_any()) f.Truncate(size);
-      io.Line(why);
+      io.Line(text::kAppendFailed);
     }
     return;
   }
@@ -231,7 +228,7 @@ void AddFile(Console& io, const node* head) {
     }
   }
   journal.Discard();
-  if (!ok) io.Line(why);
+  if (!ok) io.Line(text::kAppendFailed);
 }
 
 void DeleteFile(Console& io) {

@@ -26,15 +26,20 @@ struct Arena {
 };
 Arena arena;
 
+// Makes `block` the one records are handed out from, all of it unused.
+void Carve(void* block) {
+  arena.next = static_cast<char*>(block) + kBlockHeader;
+  arena.end = static_cast<char*>(block) + kBlockBytes - (kBlockBytes - kBlockHeader) % sizeof(node);
+  os::MarkUnused(arena.next, static_cast<std::size_t>(arena.end - arena.next));
+}
+
 bool Grow() {
   void* block = heap::AllocateAligned(kBlockBytes, kBlockBytes);
   if (block == nullptr) return false;
   os::AdviseHugePages(block, kBlockBytes);
   *static_cast<void**>(block) = arena.blocks;
   arena.blocks = block;
-  arena.next = static_cast<char*>(block) + kBlockHeader;
-  arena.end = static_cast<char*>(block) + kBlockBytes - (kBlockBytes - kBlockHeader) % sizeof(node);
-  os::MarkUnused(arena.next, static_cast<std::size_t>(arena.end - arena.next));
+  Carve(block);
   return true;
 }
 
@@ -53,9 +58,7 @@ void ReleaseBlocks() {
   *static_cast<void**>(keep) = nullptr;
   arena = Arena{};
   arena.blocks = keep;
-  arena.next = static_cast<char*>(keep) + kBlockHeader;
-  arena.end = static_cast<char*>(keep) + kBlockBytes - (kBlockBytes - kBlockHeader) % sizeof(node);
-  os::MarkUnused(arena.next, static_cast<std::size_t>(arena.end - arena.next));
+  Carve(keep);
 }
 
 }  // namespace

@@ -9,24 +9,42 @@
 
 namespace {
 
+struct Option {
+  const char* name;
+  text::Id text;
+};
+constexpr Option kOptions[] = {{"--help", text::kHelp}, {"--version", text::kVersion}};
+
+const Option* Find(const char* arg) {
+  for (const Option& o : kOptions) {
+    if (std::strcmp(arg, o.name) == 0) return &o;
+  }
+  return nullptr;
+}
+
+long ReadText(void* rest, char* buf, std::size_t n) {
+  auto* text = static_cast<std::string_view*>(rest);
+  n = n < text->size() ? n : text->size();
+  std::memcpy(buf, text->data(), n);
+  text->remove_prefix(n);
+  return static_cast<long>(n);
+}
+
 // The argument came in the locale's character set; the texts around it are
-// GBK, as everything the program writes.
+// GBK, as everything the program writes.  It is converted as typed input
+// is, with '?' for what GBK cannot hold.
 void WriteArgument(Output& err, std::string_view arg) {
   const char* codeset = os::LocaleCharset();
-  os::Converter to_gbk;
-  if (IsGbkCompatible(codeset) || codeset[0] == '\0' || !to_gbk.Open("GBK", codeset)) {
+  std::string_view rest = arg;
+  TerminalInput to_gbk(ReadText, &rest);
+  if (codeset[0] == '\0' || IsGbkCompatible(codeset) || !to_gbk.Open(codeset)) {
     err.Write(arg);
     return;
   }
-  while (!arg.empty()) {
-    char out[256];
-    std::size_t used, made;
-    auto r = to_gbk.Convert(arg.data(), arg.size(), &used, out, sizeof out, &made);
-    err.Write(std::string_view(out, made));
-    arg.remove_prefix(used);
-    if (r == os::Converter::Result::kInvalid || r == os::Converter::Result::kIncomplete) {
-      err.Put('?');
-      arg.remove_prefix(1);
+  char buf[256];
+  for (long n; (n = TerminalInput::Read(&to_gbk, buf, sizeof buf)) > 0;) {
+    for (long i = 0; i < n; ++i) {
+      err.Put(static_cast<unsigned char>(buf[i]) == kUnconvertible ? '?' : buf[i]);
     }
   }
 }
@@ -34,23 +52,15 @@ void WriteArgument(Output& err, std::string_view arg) {
 }  // namespace
 
 int RunOptions(int argc, const char* const* argv) {
-  const bool alone = argc == 2;
-  if (alone && std::strcmp(argv[1], "--help") == 0) {
+  const Option* option = Find(argv[1]);
+  if (option != nullptr && argc == 2) {
     Console& io = StandardConsole();
-    io.Write(text::kHelp);
-    io.out.Flush();
-    return 0;
-  }
-  if (alone && std::strcmp(argv[1], "--version") == 0) {
-    Console& io = StandardConsole();
-    io.Write(text::kVersion);
+    io.Write(option->text);
     io.out.Flush();
     return 0;
   }
   // Name the argument that is in the way: a second one after a known option.
-  const char* bad = argv[1];
-  if (!alone && (std::strcmp(bad, "--help") == 0 || std::strcmp(bad, "--version") == 0))
-    bad = argv[2];
+  const char* bad = option != nullptr ? argv[2] : argv[1];
   Output& err = StandardError();
   err.Write(text::Get(text::kBadArgumentStart));
   WriteArgument(err, bad);

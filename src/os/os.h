@@ -145,6 +145,8 @@ class File {
 bool ResolveLinks(const char* path, char* out, std::size_t cap);
 // The directory part of `path` ("." for a bare name), in `out`.
 bool DirectoryOf(const char* path, char* out, std::size_t cap);
+// Whether `c` separates the names of a path ('/', and '\\' on Windows).
+bool IsPathSeparator(char c);
 
 bool Stat(const char* path, Info* info);  // follows links
 bool Exists(const char* path);            // does not follow links

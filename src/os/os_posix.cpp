@@ -47,6 +47,33 @@ int Descriptor(Stream s) {
   return s == Stream::kIn ? STDIN_FILENO : s == Stream::kOut ? STDOUT_FILENO : STDERR_FILENO;
 }
 
+// read(2), or pread(2) at `offset` when it is not negative, again when a
+// signal interrupts it.
+long ReadFrom(int fd, char* buf, std::size_t n, long long offset) {
+  for (;;) {
+    ssize_t r = offset < 0 ? ::read(fd, buf, n) : ::pread(fd, buf, n, static_cast<off_t>(offset));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) Fail();
+    return r;
+  }
+}
+
+// All `n` bytes to `fd`, each piece first shown to the fault hook as `call`
+// on `role` (which may fail it or make it short).
+bool WriteTo(int fd, const char* buf, std::size_t n, Call call, const char* role) {
+  while (n > 0) {
+    std::size_t chunk = n;
+    if (Injected(call, role, &chunk)) return false;
+    ssize_t w = ::write(fd, buf, chunk);
+    if (w < 0 && errno == EINTR) continue;
+    if (w == 0) errno = EIO;
+    if (w <= 0) return Fail();
+    buf += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
 int held = 0;
 sigset_t saved_mask;
 
@@ -115,26 +142,10 @@ void AdviseHugePages(void* p, std::size_t bytes) {
 
 // ---- Console ---------------------------------------------------------------
 
-long ReadStream(Stream s, char* buf, std::size_t n) {
-  for (;;) {
-    ssize_t r = ::read(Descriptor(s), buf, n);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) Fail();
-    return r;
-  }
-}
+long ReadStream(Stream s, char* buf, std::size_t n) { return ReadFrom(Descriptor(s), buf, n, -1); }
 
 bool WriteStream(Stream s, const char* buf, std::size_t n) {
-  while (n > 0) {
-    std::size_t chunk = n;
-    if (Injected(Call::kConsoleWrite, "console", &chunk)) return false;
-    ssize_t w = ::write(Descriptor(s), buf, chunk);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return Fail();
-    buf += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
+  return WriteTo(Descriptor(s), buf, n, Call::kConsoleWrite, "console");
 }
 
 bool IsTerminal(Stream s) { return ::isatty(Descriptor(s)) == 1; }
@@ -211,39 +222,16 @@ bool File::Open(const char* path, Mode mode, const char* role) {
 
 long File::Read(char* buf, std::size_t n) {
   if (Injected(Call::kRead, role_, &n)) return -1;
-  for (;;) {
-    ssize_t r = ::read(fd_, buf, n);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) Fail();
-    return r;
-  }
+  return ReadFrom(fd_, buf, n, -1);
 }
 
 long File::ReadAt(char* buf, std::size_t n, uint64_t offset) {
   if (Injected(Call::kRead, role_, &n)) return -1;
-  for (;;) {
-    ssize_t r = ::pread(fd_, buf, n, static_cast<off_t>(offset));
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) Fail();
-    return r;
-  }
+  return ReadFrom(fd_, buf, n, static_cast<long long>(offset));
 }
 
 bool File::WriteAll(const char* buf, std::size_t n) {
-  while (n > 0) {
-    std::size_t chunk = n;
-    if (Injected(Call::kWrite, role_, &chunk)) return false;
-    ssize_t w = ::write(fd_, buf, chunk);
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0) return Fail();
-    if (w == 0) {
-      errno = EIO;
-      return Fail();
-    }
-    buf += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
+  return WriteTo(fd_, buf, n, Call::kWrite, role_);
 }
 
 bool File::Sync() {
@@ -313,19 +301,7 @@ bool File::Close() {
 
 // ---- Paths -----------------------------------------------------------------
 
-bool DirectoryOf(const char* path, char* out, std::size_t cap) {
-  const char* slash = std::strrchr(path, '/');
-  if (slash == nullptr) {
-    if (cap < 2) return false;
-    std::memcpy(out, ".", 2);
-    return true;
-  }
-  std::size_t n = slash == path ? 1 : static_cast<std::size_t>(slash - path);
-  if (n + 1 > cap) return false;
-  std::memcpy(out, path, n);
-  out[n] = '\0';
-  return true;
-}
+bool IsPathSeparator(char c) { return c == '/'; }
 
 bool ResolveLinks(const char* path, char* out, std::size_t cap) {
   std::size_t len = std::strlen(path);

@@ -75,6 +75,24 @@ bool Wide(Stream s) {
   return (s == Stream::kIn ? GetConsoleCP() : GetConsoleOutputCP()) != 936;
 }
 
+// All `n` bytes to `h`, each piece first shown to the fault hook as `call`
+// on `role` (which may fail it or make it short).
+bool WriteTo(HANDLE h, const char* buf, std::size_t n, Call call, const char* role) {
+  while (n > 0) {
+    std::size_t chunk = n;
+    if (Injected(call, role, &chunk)) return false;
+    DWORD done = 0;
+    if (!WriteFile(h, buf, static_cast<DWORD>(chunk), &done, nullptr)) return Fail();
+    if (done == 0) {
+      last_error = EIO;
+      return false;
+    }
+    buf += done;
+    n -= done;
+  }
+  return true;
+}
+
 int held = 0;
 volatile LONG pending = 0;  // a control event came while held
 
@@ -189,15 +207,7 @@ bool WriteStream(Stream s, const char* buf, std::size_t n) {
     }
     return true;
   }
-  while (n > 0) {
-    std::size_t chunk = n;
-    if (Injected(Call::kConsoleWrite, "console", &chunk)) return false;
-    DWORD done = 0;
-    if (!WriteFile(h, buf, static_cast<DWORD>(chunk), &done, nullptr) || done == 0) return Fail();
-    buf += done;
-    n -= done;
-  }
-  return true;
+  return WriteTo(h, buf, n, Call::kConsoleWrite, "console");
 }
 
 bool IsTerminal(Stream s) { return IsConsole(Handle(s)); }
@@ -419,19 +429,7 @@ long File::ReadAt(char* buf, std::size_t n, uint64_t offset) {
 }
 
 bool File::WriteAll(const char* buf, std::size_t n) {
-  while (n > 0) {
-    std::size_t chunk = n;
-    if (Injected(Call::kWrite, role_, &chunk)) return false;
-    DWORD done = 0;
-    if (!WriteFile(H(fd_), buf, static_cast<DWORD>(chunk), &done, nullptr)) return Fail();
-    if (done == 0) {
-      last_error = EIO;
-      return false;
-    }
-    buf += done;
-    n -= done;
-  }
-  return true;
+  return WriteTo(H(fd_), buf, n, Call::kWrite, role_);
 }
 
 bool File::Sync() {
@@ -502,22 +500,7 @@ bool File::Close() {
 
 // ---- Paths -----------------------------------------------------------------
 
-bool DirectoryOf(const char* path, char* out, std::size_t cap) {
-  const char* slash = nullptr;
-  for (const char* p = path; *p != '\0'; ++p) {
-    if (*p == '/' || *p == '\\') slash = p;
-  }
-  if (slash == nullptr) {
-    if (cap < 2) return false;
-    std::memcpy(out, ".", 2);
-    return true;
-  }
-  std::size_t n = slash == path ? 1 : static_cast<std::size_t>(slash - path);
-  if (n + 1 > cap) return false;
-  std::memcpy(out, path, n);
-  out[n] = '\0';
-  return true;
-}
+bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 
 // Windows follows links when a file is opened; the name is used as it is.
 bool ResolveLinks(const char* path, char* out, std::size_t cap) {

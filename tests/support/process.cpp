@@ -1,8 +1,25 @@
 #include "support/process.h"
 
+#include "support/fd_console.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+
+bool WriteAllTo(int fd, std::string_view bytes) { return WriteFd(&fd, bytes.data(), bytes.size()); }
+
+std::string ReadAllFrom(int fd) {
+  std::string all;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return all;
+    all.append(buf, static_cast<std::size_t>(n));
+  }
+}
 
 std::string InChild(const std::function<void()>& setup,
                     const std::function<std::string()>& session) {
@@ -12,23 +29,11 @@ std::string InChild(const std::function<void()>& setup,
   if (pid == 0) {
     close(out[0]);
     setup();
-    std::string result = session();
-    const char* p = result.data();
-    std::size_t left = result.size();
-    while (left > 0) {
-      ssize_t n = write(out[1], p, left);
-      if (n <= 0) break;
-      p += n;
-      left -= static_cast<std::size_t>(n);
-    }
+    WriteAllTo(out[1], session());
     _exit(0);
   }
   close(out[1]);
-  std::string result;
-  char buf[4096];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) {
-    result.append(buf, static_cast<std::size_t>(n));
-  }
+  std::string result = ReadAllFrom(out[0]);
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);

@@ -4,6 +4,14 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+
+// All of `bytes` to descriptor `fd`, again after an interruption; false
+// when the descriptor fails.
+bool WriteAllTo(int fd, std::string_view bytes);
+
+// Everything descriptor `fd` gives until its end.
+std::string ReadAllFrom(int fd);
 
 // Runs `session` in a child process and returns what it returns.  `setup`
 // runs in the child first: it may set resource limits or drop privileges

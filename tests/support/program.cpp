@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "support/process.h"
+
 namespace {
 
 [[noreturn]] void Exec(const std::vector<std::string>& args = {}) {
@@ -47,21 +49,12 @@ Ran RunProgram(const std::string& input, const std::function<void()>& setup,
   pid_t feeder = fork();
   if (feeder == 0) {
     close(out[0]);
-    const char* p = input.data();
-    std::size_t left = input.size();
-    while (left > 0) {
-      ssize_t n = write(in[1], p, left);
-      if (n <= 0) break;
-      p += n;
-      left -= static_cast<std::size_t>(n);
-    }
+    WriteAllTo(in[1], input);
     _exit(0);
   }
   close(in[1]);
   Ran ran;
-  char buf[65536];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
-    ran.out.append(buf, static_cast<std::size_t>(n));
+  ran.out = ReadAllFrom(out[0]);
   close(out[0]);
   Wait(feeder);
   ran.status = Wait(pid);

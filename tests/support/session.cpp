@@ -31,6 +31,12 @@ std::string MakeList(std::initializer_list<const char*> records) {
   return in + "0\n";
 }
 
+std::size_t CountOf(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 std::string LastPrint(const std::string& output) {
   std::size_t header = output.rfind(want::kHeader);
   std::size_t none = output.rfind(want::kNoListYet);

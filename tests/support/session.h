@@ -13,6 +13,9 @@ std::string RunSession(std::string_view input);
 // "id name" (sex 1, age 20, score 80 each) or as whole "id name sex age score".
 std::string MakeList(std::initializer_list<const char*> records);
 
+// How many times `what` stands in `text`.
+std::size_t CountOf(const std::string& text, const std::string& what);
+
 // The rows written by the last printing of the list in `output`, or
 // "(no list)" when the last printing found none.
 std::string LastPrint(const std::string& output);
