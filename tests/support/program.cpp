@@ -7,21 +7,46 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "support/process.h"
 
 namespace {
 
-[[noreturn]] void Exec(const std::vector<std::string>& args = {}) {
+// The program as any user may run it.  The build tree may lie in a directory
+// only its owner can enter (a fresh clone in a private temporary directory),
+// and some tests run the program as other users; so it runs from a copy in
+// a directory of its own, made before the first child is forked.
+const std::string& Program() {
+  static const std::string path = [] {
+    namespace fs = std::filesystem;
+    static const fs::path dir =
+        fs::temp_directory_path() / ("students-program-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    fs::path copy = dir / "student-records";
+    fs::copy_file(STUDENTS_PROGRAM, copy, fs::copy_options::overwrite_existing);
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(dir, ignored);
+    });
+    return copy.string();
+  }();
+  return path;
+}
+
+[[noreturn]] void Exec(const std::string& program, const std::vector<std::string>& args = {}) {
   // The test runner may ignore signals that the program must meet as users do.
   for (int s : {SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGPIPE, SIGXFSZ}) std::signal(s, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  std::vector<char*> argv = {const_cast<char*>(STUDENTS_PROGRAM)};
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  execv(STUDENTS_PROGRAM, argv.data());
+  execv(program.c_str(), argv.data());
   _exit(127);
 }
 
@@ -29,6 +54,7 @@ namespace {
 
 Ran RunProgram(const std::string& input, const std::function<void()>& setup,
                const std::vector<std::string>& args) {
+  const std::string& program = Program();
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) return {-1, "(no pipe)"};
   pid_t pid = fork();
@@ -40,7 +66,7 @@ Ran RunProgram(const std::string& input, const std::function<void()>& setup,
     close(out[0]);
     close(out[1]);
     if (setup) setup();
-    Exec(args);
+    Exec(program, args);
   }
   close(in[0]);
   close(out[1]);
@@ -62,6 +88,7 @@ Ran RunProgram(const std::string& input, const std::function<void()>& setup,
 }
 
 pid_t StartProgram(const std::string& input_path, int out_fd, const std::function<void()>& setup) {
+  const std::string& program = Program();
   pid_t pid = fork();
   if (pid == 0) {
     int in = open(input_path.c_str(), O_RDONLY);
@@ -70,7 +97,7 @@ pid_t StartProgram(const std::string& input_path, int out_fd, const std::functio
     dup2(in, 0);
     dup2(out, 1);
     if (setup) setup();
-    Exec();
+    Exec(program);
   }
   return pid;
 }
