@@ -47,10 +47,8 @@ type_line 1
 wait_for "请输入二级菜单序列:"
 type_line 2
 wait_for "[学号]"
-for r in "${records[@]}"; do type_line "$r"; done
-type_line 0
-type_line "8 2"
-type_line 2
+type_answers "[学号]" "${records[@]}"
+type_answers "请输入菜单序列:" 0 "8 2" 2
 wait_for "70.50"
 type_line 0
 wait_for "EXIT=0"

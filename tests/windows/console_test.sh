@@ -20,11 +20,8 @@ tmux -L "$sock" -f /dev/null new-session -d -x 100 -y 60 -c "$work" \
 wait_for "请输入菜单序列:"
 type_line "1 2"
 wait_for "[学号]"
-type_line "1 陈静 0 20 90"
-type_line "2 一二三四五六七八九十 1 19 80"
-type_line "3 笑😀 1 19 80"
-type_line "4 Li 1 19 70.5"
-type_line 0
+type_answers "[学号]" "1 陈静 0 20 90" "2 一二三四五六七八九十 1 19 80" "3 笑😀 1 19 80" "4 Li 1 19 70.5"
+type_answers "请输入菜单序列:" 0
 type_line "8 2 2 0"
 wait_for "EXIT=0"
 screen > "$work/screen.txt"
