@@ -11,7 +11,7 @@ work=$(mktemp -d)
 sock="students-wine-$$"
 trap 'tmux -L "$sock" kill-server 2> /dev/null || true; rm -rf "$work"' EXIT
 export LC_ALL=C.UTF-8 LANG=C.UTF-8 WINEDEBUG=-all
-"${WINESERVER:-wineserver}" -p 2> /dev/null || true
+"${WINESERVER:-wineserver}" -p < /dev/null > /dev/null 2>&1 || true
 
 tmux -L "$sock" -f /dev/null new-session -d -x 100 -y 60 -c "$work" \
   "$wine $exe; echo EXIT=\$?; sleep 60"

@@ -15,7 +15,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export WINEDEBUG=-all
 # One Wine server for all the runs, so that each start costs milliseconds.
-"${WINESERVER:-wineserver}" -p 2> /dev/null || true
+"${WINESERVER:-wineserver}" -p < /dev/null > /dev/null 2>&1 || true
 
 "$native/make-sessions" "$work" "$count"
 differ=0
