@@ -1,6 +1,6 @@
 #include "base/heap.h"
 
-#include <cstdlib>
+#include <cstddef>
 
 #include "os/os.h"
 
@@ -17,9 +17,20 @@ bool Refused() {
   return true;
 }
 
-void* Allocate(std::size_t bytes) { return Refused() ? nullptr : std::malloc(bytes); }
+// The sort and the append read their scratch arrays of millions of entries
+// in random order; on huge pages those reads rarely miss the TLB.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kLarge = 2 * kHugePage;
 
-void Release(void* p) { std::free(p); }
+void* Allocate(std::size_t bytes) {
+  if (Refused()) return nullptr;
+  if (bytes < kLarge) return os::AllocateAligned(alignof(std::max_align_t), bytes);
+  void* p = os::AllocateAligned(kHugePage, bytes);
+  if (p != nullptr) os::AdviseHugePages(p, bytes - bytes % kHugePage);
+  return p;
+}
+
+void Release(void* p) { os::ReleaseAligned(p); }
 
 void* AllocateAligned(std::size_t alignment, std::size_t bytes) {
   return os::AllocateAligned(alignment, bytes);

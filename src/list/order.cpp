@@ -132,23 +132,31 @@ bool Sources(const uint64_t* keys, std::size_t n, uint32_t* src) {
   return true;
 }
 
-// Moves the payloads along the cycles of the permutation `src`, one record's
-// payload aside per cycle; src is used up.
-void Permute(node* const* at, uint32_t* src, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    if (src[i] == i) continue;
-    Payload aside;
-    std::memcpy(&aside, at[i], kPayload);
-    for (std::size_t j = i;;) {
-      std::size_t from = src[j];
-      src[j] = static_cast<uint32_t>(j);
-      if (from == i) {
-        std::memcpy(at[j], &aside, kPayload);
-        break;
-      }
-      std::memcpy(at[j], at[from], kPayload);
-      j = from;
+// Puts the payload from position src[k] at position k, for every k, by
+// swaps in position order.  where[o] is the position now holding the payload
+// that started at o, who[p] the start of the payload now at p.  Unlike a walk
+// along the permutation's cycles, each step's positions are known from src
+// well before it runs, so the records it reaches are fetched ahead of need.
+void Permute(node* const* at, const uint32_t* src, uint32_t* where, uint32_t* who, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) where[i] = who[i] = static_cast<uint32_t>(i);
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k + 3 * kAhead < n) __builtin_prefetch(&where[src[k + 3 * kAhead]]);
+    if (k + 2 * kAhead < n) __builtin_prefetch(&at[where[src[k + 2 * kAhead]]]);
+    if (k + kAhead < n) {
+      const char* ahead = reinterpret_cast<const char*>(at[where[src[k + kAhead]]]);
+      __builtin_prefetch(ahead, 1);
+      __builtin_prefetch(ahead + kPayload - 1, 1);
     }
+    uint32_t p = where[src[k]];
+    if (p == k) continue;
+    Payload held;
+    std::memcpy(&held, at[k], kPayload);
+    std::memcpy(at[k], at[p], kPayload);
+    std::memcpy(at[p], &held, kPayload);
+    uint32_t w = who[k];
+    who[p] = w;
+    where[w] = p;
   }
 }
 
@@ -162,8 +170,9 @@ bool order(node* head) {
   }
   if (ascending) return true;  // the exchange sort would swap nothing
 
-  // Scratch memory stays near 16 bytes a record: the keys and the radix
-  // sort's second array, then the sources and a pointer to each record.
+  // Scratch memory stays near 20 bytes a record: the sources with the keys
+  // and the radix sort's second array, then the sources with a pointer to
+  // each record and the two position maps of the swaps.
   heap::Array<uint32_t> src(n);
   if (!src.ok()) return false;
   {
@@ -180,10 +189,12 @@ bool order(node* head) {
     if (!Sources(keys.data(), n, src.data())) return false;
   }
   heap::Array<node*> at(n);
-  if (!at.ok()) return false;
+  heap::Array<uint32_t> where(n);
+  heap::Array<uint32_t> who(n);
+  if (!at.ok() || !where.ok() || !who.ok()) return false;
   std::size_t i = 0;
   for (node* r = head; r != nullptr; r = r->next) at[i++] = r;
-  Permute(at.data(), src.data(), n);
+  Permute(at.data(), src.data(), where.data(), who.data(), n);
   return true;
 }
 
