@@ -155,25 +155,46 @@ TEST_F(Loader, MatchesTheFscanfLoopOnWellFormedFiles) {
   }
 }
 
+// Whether the fscanf loop ends on the file: each conversion reads a whole
+// record, but the last, which may stop at the end of the file.
+bool ReadsWhole(const char* path) {
+  std::FILE* f = std::fopen(path, "r");
+  node r{};
+  int got;
+  while ((got = std::fscanf(f, "%d%19s %d%d%f\n", &r.id, r.name, &r.sex, &r.age, &r.score)) == 5) {
+  }
+  const bool ends = got == EOF || std::feof(f) != 0;
+  std::fclose(f);
+  return ends;
+}
+
 // Rows in the program's own layout, read in place, and rows a byte away
 // from it (a value wider than its field, a sign, a tab, a CR, a score
 // without its decimals), which must read as the fscanf loop reads them.
 TEST_F(Loader, RowsInTheProgramsLayoutAndNearItMatchTheFscanfLoop) {
   std::mt19937 rng(9);
-  const char* ids[] = {"1", "-1", "99999", "-99999", "123456", "+5", "-0", "0"};
-  const char* names[] = {"A", "ABCDEFGHI", "ABCDEFGHIJ", "\xB3\xC2\xBE\xB2",
+  const char* ids[] = {"1", "-1", "99999", "-99999", "123456", "+5", "-0", "0", "-", "1-2"};
+  // Names with bytes that end a word, or look as if they might.
+  const char* names[] = {"A",
+                         "ABCDEFGHI",
+                         "ABCDEFGHIJ",
+                         "\xB3\xC2\xBE\xB2",
                          "a\xFF"
-                         "b"};
-  const char* scores[] = {"80.00", "-0.50", "-0.00", "999.99", "1000.00",
-                          ".50",   "5",     "1e2",   "-99.99"};
+                         "b",
+                         "AB\x01\x0E",
+                         "A B",
+                         "\x1B]0;x\x07",
+                         "\x7F\x1F"};
+  const char* scores[] = {"80.00", "-0.50", "-0.00",  "999.99", "1000.00", ".50",
+                          "5",     "1e2",   "-99.99", "-.50",   "-",       "1-.00"};
   int compared = 0;
-  for (int trial = 0; trial < 2000; ++trial) {
+  for (int trial = 0; trial < 8000; ++trial) {
     std::string file;
     int records = 1 + static_cast<int>(rng() % 6);
     for (int i = 0; i < records; ++i) {
       char row[256];
-      std::snprintf(row, sizeof row, "%6s %9s   %6s   %6s   %6s\n", ids[rng() % 8],
-                    names[rng() % 5], ids[rng() % 8], ids[rng() % 8], scores[rng() % 9]);
+      std::snprintf(row, sizeof row, "%6s %9s   %6s   %6s   %6s\n", ids[rng() % 10],
+                    names[rng() % 9], ids[rng() % 10], ids[rng() % 10], scores[rng() % 12]);
       std::string r = row;
       switch (rng() % 8) {
         case 0:
@@ -185,6 +206,9 @@ TEST_F(Loader, RowsInTheProgramsLayoutAndNearItMatchTheFscanfLoop) {
         case 2:
           r[7] = '\v';  // white space other than a blank before a short name
           break;
+        case 3:
+          r[15] = '\0';  // a zero at the name's end
+          break;
         default:
           break;
       }
@@ -195,8 +219,10 @@ TEST_F(Loader, RowsInTheProgramsLayoutAndNearItMatchTheFscanfLoop) {
     Console io("");
     node* fast = ReadFile(io);
     // The fscanf loop never ends on text that does not read, which the
-    // program reports: only files it loads silently go to the loop.
+    // program reports: only files it loads silently go to the loop, and
+    // those must read whole.
     if (io.out.collected().empty()) {
+      ASSERT_TRUE(ReadsWhole(kTxt)) << "loaded silently, but does not read:\n" << file;
       std::FILE* f = std::fopen(kTxt, "r");
       node* slow = LiteralLoad(f);
       std::fclose(f);
@@ -206,7 +232,7 @@ TEST_F(Loader, RowsInTheProgramsLayoutAndNearItMatchTheFscanfLoop) {
     }
     DeleteWhole(fast);
   }
-  EXPECT_GT(compared, 1000);
+  EXPECT_GT(compared, 600);
 }
 
 }  // namespace

@@ -89,70 +89,130 @@ struct Scan {
   }
 };
 
-// A field of a row laid out as the program writes it: blanks, then the
-// value, filling exactly `width` bytes (at most 9; the 8 bytes from `p` must
-// be readable).  Returns where the value starts, found without a loop, since
-// the number of blanks differs from row to row.
-const char* Field(const char* p, int width) {
-  uint64_t word;
-  std::memcpy(&word, p, 8);
-  uint64_t other = word ^ 0x2020202020202020ull;
-  if (std::endian::native != std::endian::little) other = __builtin_bswap64(other);
-  if (width < 8) other &= (uint64_t{1} << (8 * width)) - 1;
-  if (other == 0) return width == 9 && p[8] != ' ' ? p + 8 : nullptr;
-  return p + std::countr_zero(other) / 8;
+// Eight bytes from p, the first in the low byte whatever the machine's order.
+uint64_t Load8(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return std::endian::native == std::endian::little ? w : __builtin_bswap64(w);
+}
+void Store8(char* p, uint64_t w) {
+  if (std::endian::native != std::endian::little) w = __builtin_bswap64(w);
+  std::memcpy(p, &w, 8);
 }
 
-// "%6d" filling its field: [-]digits up to the field's end.
-bool FixedInt(const char* p, int width, int32_t* out) {
-  const char* end = p + width;
-  p = Field(p, width);
-  if (p == nullptr) return false;
-  bool negative = *p == '-';
-  if (negative && ++p == end) return false;
-  int32_t v = 0;
-  for (; p < end; ++p) {
-    if (*p < '0' || *p > '9') return false;
-    v = v * 10 + (*p - '0');
-  }
-  *out = negative ? -v : v;
+constexpr uint64_t kEach = 0x0101010101010101ull;  // times a byte: that byte everywhere
+constexpr uint64_t Low(int bytes) {
+  return bytes >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * bytes)) - 1;
+}
+
+// Where the value starts in a field of `width` bytes (at most 8) held in the
+// low bytes of w, after the blanks that pad it; `width` when all are blanks.
+int Padding(uint64_t w, int width) {
+  uint64_t other = (w ^ (' ' * kEach)) & Low(width);
+  return other == 0 ? width : std::countr_zero(other) / 8;
+}
+
+// A number that fills the low `kWidth` bytes of w (at most 8) as "%*d"
+// writes it: blanks, [-]digits to the field's end, the first digit before
+// index `kDigitsBy`.  The digits are converted together, without a loop
+// over them, since their count differs from row to row.
+template <int kWidth, int kDigitsBy>
+bool FieldNumber(uint64_t w, uint32_t* magnitude, bool* negative) {
+  int first = Padding(w, kWidth);
+  if (first == kWidth) return false;
+  *negative = ((w >> (8 * first)) & 0xFF) == '-';
+  if (*negative) ++first;
+  if (first >= kDigitsBy) return false;
+  // Move the digits to the top bytes and put '0's below them.
+  uint64_t x = w << (8 * (8 - kWidth));
+  const uint64_t below = Low(first + 8 - kWidth);
+  x = (x & ~below) | ('0' * kEach & below);
+  if ((((x + 0x46 * kEach) | (x - '0' * kEach)) & (0x80 * kEach)) != 0) return false;
+  x -= '0' * kEach;  // eight digits, the most significant in the low byte
+  x = (x * 10 + (x >> 8)) & 0x00FF00FF00FF00FFull;
+  x = (x * 100 + (x >> 16)) & 0x0000FFFF0000FFFFull;
+  x = (x * 10000 + (x >> 32)) & 0xFFFFFFFFull;
+  *magnitude = static_cast<uint32_t>(x);
   return true;
 }
 
+// "%6d" in the 6 bytes from p (8 readable).
+bool FixedInt(const char* p, int32_t* out) {
+  uint32_t v;
+  bool negative;
+  if (!FieldNumber<6, 6>(Load8(p) & Low(6), &v, &negative)) return false;
+  *out = negative ? -static_cast<int32_t>(v) : static_cast<int32_t>(v);
+  return true;
+}
+
+// Whether some byte of the low `bytes` bytes of w is white space or a zero,
+// which cannot be inside a name.
+bool EndsWord(uint64_t w, int bytes) {
+  // Bytes below 14 or blanks are suspects; the rare suspect that is a
+  // harmless control byte is looked at alone.
+  const uint64_t mask = Low(bytes);
+  const uint64_t keep = ~mask & ('A' * kEach);
+  const uint64_t x = (w & mask) | keep;
+  const uint64_t blank = x ^ (' ' * kEach);
+  const uint64_t suspects = ((x - 14 * kEach) & ~x) | ((blank - kEach) & ~blank);
+  if ((suspects & (0x80 * kEach)) == 0) return false;
+  for (int i = 0; i < bytes; ++i) {
+    int c = static_cast<int>((w >> (8 * i)) & 0xFF);
+    if (c == 0 || IsSpace(c)) return true;
+  }
+  return false;
+}
+
 // The row the program writes, when no value is wider than its field: 43
-// bytes and a line break, every field in its columns.  Parsed in place, with
-// the same values the general readers give: the blanks that follow belong to
-// the next record's white space, which the next read skips.
+// bytes and a line break, every field in its columns:
+//   id [0,6) ' ' name [7,16) "   " sex [19,25) "   " age [28,34) "   " score [37,43) '\n'
+// Parsed in place, with the same values the general readers give: the
+// blanks that follow belong to the next record's white space, which the next
+// read skips.
 bool FixedRow(const char* p, const char* end, node* r) {
   if (end - p < 45 || p[43] != '\n' || p[6] != ' ') return false;
-  for (int i : {16, 17, 18, 25, 26, 27, 34, 35, 36}) {
-    if (p[i] != ' ') return false;
-  }
-  // The score: [-]digits, a point and two decimals, within 2^24 cents.
-  const char* score = Field(p + 37, 6);
-  if (score == nullptr || p[40] != '.' || p[41] < '0' || p[41] > '9' || p[42] < '0' ||
-      p[42] > '9') {
+  constexpr uint64_t kBlanks = ' ' * kEach;
+  if (((Load8(p + 16) ^ kBlanks) & Low(3)) != 0 || ((Load8(p + 25) ^ kBlanks) & Low(3)) != 0 ||
+      ((Load8(p + 34) ^ kBlanks) & Low(3)) != 0) {
     return false;
   }
-  const char* name = Field(p + 7, 9);
-  if (name == nullptr) return false;
-  for (const char* c = name; c < p + 16; ++c) {
-    if (IsSpace(static_cast<unsigned char>(*c)) || *c == '\0') return false;
-  }
-  int32_t whole;
-  if (!FixedInt(p, 6, &r->id) || !FixedInt(p + 19, 6, &r->sex) || !FixedInt(p + 28, 6, &r->age) ||
-      !FixedInt(score, static_cast<int>(p + 40 - score), &whole)) {
+  // The score: [-]digits, a point and two decimals, read as cents with at
+  // least one digit before the point.
+  const uint64_t score = Load8(p + 37);
+  if (((score >> 24) & 0xFF) != '.') return false;
+  uint32_t cents;
+  bool negative;
+  if (!FieldNumber<5, 3>((score & Low(3)) | ((score >> 8) & (Low(5) & ~Low(3))), &cents,
+                         &negative)) {
     return false;
   }
-  // "-0.50" reads as a negative score; FixedInt saw "-0".
-  const bool negative = *score == '-';
-  uint32_t cents = static_cast<uint32_t>(negative ? -whole : whole) * 100u +
-                   static_cast<uint32_t>((p[41] - '0') * 10 + (p[42] - '0'));
-  float value = static_cast<float>(cents) / 1e2f;
+  // The name: 1 to 9 bytes at the end of its field [7,16), none of which
+  // ends a word.
+  const uint64_t lo = Load8(p + 7);
+  const uint64_t hi = static_cast<unsigned char>(p[15]);
+  if (hi == 0 || IsSpace(static_cast<int>(hi))) return false;
+  const int pad = Padding(lo, 8);
+  if (pad < 8 && EndsWord(lo >> (8 * pad), 8 - pad)) return false;
+  int32_t id, sex, age;
+  if (!FixedInt(p, &id) || !FixedInt(p + 19, &sex) || !FixedInt(p + 28, &age)) return false;
+  r->id = id;
+  r->sex = sex;
+  r->age = age;
+  // "-0.00" reads as a negative zero.
+  const float value = static_cast<float>(cents) / 1e2f;
   r->score = negative ? -value : value;
-  const std::size_t n = static_cast<std::size_t>(p + 16 - name);
-  std::memcpy(r->name, name, n);
-  r->name[n] = '\0';
+  // The name's bytes moved to the front, zeros after them.
+  uint64_t front = hi;
+  uint64_t back = 0;
+  if (pad == 0) {
+    front = lo;
+    back = hi;
+  } else if (pad < 8) {
+    front = lo >> (8 * pad) | hi << (64 - 8 * pad);
+  }
+  Store8(r->name, front);
+  Store8(r->name + 8, back);
+  std::memset(r->name + 16, 0, kNameSize - 16);
   return true;
 }
 
@@ -162,15 +222,17 @@ bool ScanRecordLine(Input& in, node* r) {
   // A mark for a character without a GBK form is the general readers' to see.
   if (in.marks_unconvertible) return false;
   std::string_view bytes = in.Buffered();
+  // Leading blanks (the id's padding) are white space before the record.
+  if (!in.after_cr && FixedRow(bytes.data(), bytes.data() + bytes.size(), r)) {
+    in.Advance(44);
+    ++in.line_breaks;
+    return true;
+  }
   node got;
   got.next = nullptr;  // CopyPayload reads every field, this one too
   std::size_t taken;
   long breaks;
-  // Leading blanks (the id's padding) are white space before the record.
-  if (!in.after_cr && FixedRow(bytes.data(), bytes.data() + bytes.size(), &got)) {
-    taken = 44;
-    breaks = 1;
-  } else {
+  {
     Scan s{bytes.data(), bytes.data() + bytes.size(), 0, in.after_cr};
     if (!s.Int(&got.id) || !s.Name(got.name) || !s.Int(&got.sex) || !s.Int(&got.age) ||
         !s.Score(&got.score)) {

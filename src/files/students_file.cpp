@@ -98,19 +98,23 @@ node* ReadFile(Console& io) {
   node* head = nullptr;
   node* rear = nullptr;
   for (;;) {
+    // The record is taken first and the row read straight into it: a copy
+    // of a row just written field by field waits for those writes.  Without
+    // memory the row is still read, to know whether there was one to lose.
+    // At the end of the file no record is taken.
+    if (in.Peek() < 0) break;
+    node* r = NewNode();
     node typed{};
-    LineResult res = ReadRecordLine(in, &typed);
-    if (res == LineResult::kEnd || in.failed()) break;
-    if (res == LineResult::kBad) {
-      WriteBadLine(io, in, text::kBadLineLoaded);
+    LineResult res = ReadRecordLine(in, r != nullptr ? r : &typed);
+    if (res == LineResult::kEnd || res == LineResult::kBad || in.failed()) {
+      FreeNode(r);
+      if (res == LineResult::kBad && !in.failed()) WriteBadLine(io, in, text::kBadLineLoaded);
       break;
     }
-    node* r = NewNode();
     if (r == nullptr) {
       io.Line(text::kLoadNoMemory);
       break;
     }
-    CopyPayload(*r, typed);
     (head == nullptr ? head : rear->next) = r;
     rear = r;
     if (res == LineResult::kCutShort) break;
