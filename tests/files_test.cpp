@@ -132,9 +132,12 @@ TEST_F(StudentsFile, ReadRecordLineKeepsTheNumbersAsWritten) {
   EXPECT_EQ(r.sex, 7);
   EXPECT_EQ(r.age, -3);
   EXPECT_EQ(r.score, 100.0f);
-  EXPECT_EQ(in.line_breaks, 2);
+  // The record's line is taken through its line break; the blank line is
+  // the next read's white space.
+  EXPECT_EQ(in.line_breaks, 1);
   EXPECT_EQ(ReadRecordLine(in, &r), LineResult::kCutShort);
   EXPECT_EQ(r.id, 8);
+  EXPECT_EQ(in.line_breaks, 2);
 }
 
 TEST_F(StudentsFile, AnExhaustedHeapKeepsTheRecordsLoadedSoFar) {

@@ -235,4 +235,45 @@ TEST_F(Loader, RowsInTheProgramsLayoutAndNearItMatchTheFscanfLoop) {
   EXPECT_GT(compared, 600);
 }
 
+// A file of many buffers in the program's layout, its numbers of every
+// width, with now and then a blank line, a CR LF or a row out of layout:
+// every row reads as the fscanf loop reads it, wherever a buffer ends.
+TEST_F(Loader, LongFilesMatchTheFscanfLoopAcrossBuffers) {
+  std::mt19937 rng(12);
+  for (int32_t widest : {9, 99999, 999999}) {
+    std::string file;
+    for (int i = 0; i < 6000; ++i) {
+      char row[128];
+      int32_t id = static_cast<int32_t>(rng() % static_cast<uint32_t>(widest + 1));
+      std::snprintf(row, sizeof row, "%6d %9s   %6d   %6d   %6.2f\n", id,
+                    rng() % 50 == 0 ? "LongerThanNine" : "Li", static_cast<int>(rng() % 2),
+                    static_cast<int>(rng() % 100), (rng() % 10000) / 100.0);
+      file += row;
+      switch (rng() % 40) {
+        case 0:
+          file += "\n";
+          break;
+        case 1:
+          file.insert(file.size() - 1, "\r");
+          break;
+        case 2:
+          file += "  \t";
+          break;
+        default:
+          break;
+      }
+    }
+    PutFile(kTxt, file);
+    Console io("");
+    node* fast = ReadFile(io);
+    EXPECT_EQ(io.out.collected(), "");
+    std::FILE* f = std::fopen(kTxt, "r");
+    node* slow = LiteralLoad(f);
+    std::fclose(f);
+    EXPECT_EQ(Dump(fast), Dump(slow)) << "numbers up to " << widest;
+    DeleteWhole(fast);
+    DeleteWhole(slow);
+  }
+}
+
 }  // namespace

@@ -36,6 +36,15 @@ void SkipSpace(Input& in) {
   in.after_cr = false;
 }
 
+void SkipSpaceThroughLine(Input& in) {
+  for (int c = in.Peek(); IsSpace(c); c = in.Peek()) {
+    in.Advance();
+    Count(in, static_cast<char>(c));
+    if (c == '\n') return;
+  }
+  in.after_cr = false;
+}
+
 void SkipLine(Input& in) {
   for (int c = in.Peek(); c >= 0; c = in.Peek()) {
     in.Advance();

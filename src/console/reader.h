@@ -34,6 +34,11 @@ inline bool IsSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // Takes white space; counts line ends in in.line_breaks.
 void SkipSpace(Input& in);
 
+// Takes white space up to and including the first LF, counting line ends as
+// SkipSpace does: what follows that LF, blanks included, is left for the
+// next read, so that a row of the students file is met at its first byte.
+void SkipSpaceThroughLine(Input& in);
+
 // Takes everything up to and including the next line break.
 void SkipLine(Input& in);
 

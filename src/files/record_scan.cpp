@@ -31,7 +31,9 @@ struct Scan {
   long breaks = 0;
   bool after_cr;
 
-  void SkipSpace() {
+  // Takes white space; with `through_line`, stops after the first LF and
+  // says so.
+  bool SkipSpace(bool through_line = false) {
     for (;;) {
       // Rows are padded with blanks: take runs of them eight at a time.
       const char* run = p;
@@ -42,6 +44,10 @@ struct Scan {
       if (c == '\n') {
         if (!after_cr) ++breaks;
         after_cr = false;
+        if (through_line) {
+          ++p;
+          return true;
+        }
       } else if (c == '\r') {
         ++breaks;
         after_cr = true;
@@ -53,6 +59,7 @@ struct Scan {
       ++p;
     }
     after_cr = false;
+    return false;
   }
   // A signed 32-bit number followed by white space.
   bool Int(int32_t* out) {
@@ -238,9 +245,9 @@ bool ScanRecordLine(Input& in, node* r) {
         !s.Score(&got.score)) {
       return false;
     }
-    s.SkipSpace();
-    // What follows the white space must be seen, or it may go on past the buffer.
-    if (s.p == s.end) return false;
+    // What follows white space without a line break must be seen, or the
+    // white space may go on past the buffer.
+    if (!s.SkipSpace(true) && s.p == s.end) return false;
     taken = static_cast<std::size_t>(s.p - bytes.data());
     breaks = s.breaks;
   }

@@ -34,7 +34,7 @@ LineResult ReadRecordLine(Input& in, node* r) {
   if (res == LineResult::kRecord) res = AfterField(ReadInt(in, &r->sex));
   if (res == LineResult::kRecord) res = AfterField(ReadInt(in, &r->age));
   if (res == LineResult::kRecord) res = AfterField(ReadFloat(in, &r->score));
-  if (res == LineResult::kRecord) SkipSpace(in);
+  if (res == LineResult::kRecord) SkipSpaceThroughLine(in);
   return res;
 }
 
