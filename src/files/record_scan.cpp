@@ -96,8 +96,11 @@ struct Scan {
   }
 };
 
+// The word helpers are forced inline: they run for every field of every
+// row, and their constant widths fold away there.
+
 // Eight bytes from p, the first in the low byte whatever the machine's order.
-uint64_t Load8(const char* p) {
+[[gnu::always_inline]] inline uint64_t Load8(const char* p) {
   uint64_t w;
   std::memcpy(&w, p, 8);
   return std::endian::native == std::endian::little ? w : __builtin_bswap64(w);
@@ -108,13 +111,13 @@ void Store8(char* p, uint64_t w) {
 }
 
 constexpr uint64_t kEach = 0x0101010101010101ull;  // times a byte: that byte everywhere
-constexpr uint64_t Low(int bytes) {
+[[gnu::always_inline]] constexpr uint64_t Low(int bytes) {
   return bytes >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * bytes)) - 1;
 }
 
 // Where the value starts in a field of `width` bytes (at most 8) held in the
 // low bytes of w, after the blanks that pad it; `width` when all are blanks.
-int Padding(uint64_t w, int width) {
+[[gnu::always_inline]] inline int Padding(uint64_t w, int width) {
   uint64_t other = (w ^ (' ' * kEach)) & Low(width);
   return other == 0 ? width : std::countr_zero(other) / 8;
 }
@@ -124,7 +127,7 @@ int Padding(uint64_t w, int width) {
 // index `kDigitsBy`.  The digits are converted together, without a loop
 // over them, since their count differs from row to row.
 template <int kWidth, int kDigitsBy>
-bool FieldNumber(uint64_t w, uint32_t* magnitude, bool* negative) {
+[[gnu::always_inline]] inline bool FieldNumber(uint64_t w, uint32_t* magnitude, bool* negative) {
   int first = Padding(w, kWidth);
   if (first == kWidth) return false;
   *negative = ((w >> (8 * first)) & 0xFF) == '-';
@@ -144,7 +147,7 @@ bool FieldNumber(uint64_t w, uint32_t* magnitude, bool* negative) {
 }
 
 // "%6d" in the 6 bytes from p (8 readable).
-bool FixedInt(const char* p, int32_t* out) {
+[[gnu::always_inline]] inline bool FixedInt(const char* p, int32_t* out) {
   uint32_t v;
   bool negative;
   if (!FieldNumber<6, 6>(Load8(p) & Low(6), &v, &negative)) return false;
