@@ -98,14 +98,25 @@ TEST_F(Allocations, EveryAllocationOfASessionMayFail) {
   const std::string after = *GetFile(kTxt);
   const std::string no_memory = Gbk("内存不足");
   ASSERT_EQ(CountOf(baseline, no_memory), 0u);
+  long silent = 0;
   for (long k = 1; k <= total; ++k) {
     PutFile(kTxt, students);
     std::string out;
     RunCounted(session, k, &out);
-    EXPECT_EQ(CountOf(out, no_memory), 1u) << "allocation " << k << " of " << total;
     std::string now = *GetFile(kTxt);
+    // Memory that only saves time (the file's numbers kept for the append)
+    // may be refused without a word, and then nothing shows it.
+    if (CountOf(out, no_memory) == 0) {
+      EXPECT_BYTES(baseline, out) << "allocation " << k << " of " << total;
+      EXPECT_TRUE(now == after) << "allocation " << k;
+      ++silent;
+      continue;
+    }
+    EXPECT_EQ(CountOf(out, no_memory), 1u) << "allocation " << k << " of " << total;
     EXPECT_TRUE(now == students || now == after) << "allocation " << k;
   }
+  // Only the numbers kept at the load: their bitmap, grown a few times.
+  EXPECT_LE(silent, 8);
 }
 
 }  // namespace

@@ -1,13 +1,21 @@
 // The students file (load, append, clear) and the export file (rewrite).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/heap.h"
 #include "console/input.h"
 #include "files/students_file.h"
+#include "menu/menu.h"
 #include "support/faults.h"
 #include "support/files.h"
 #include "support/gbk.h"
@@ -212,6 +220,99 @@ TEST_F(StudentsFile, AppendOutOfMemoryAppendsNothing) {
   heap::FailNth(0);
   EXPECT_NE(out.find(kFileMenu + kAppendNoMemory + kAsk), std::string::npos) << Utf8(out);
   EXPECT_EQ(GetFile(kTxt), R("1", "X"));
+}
+
+// A session typed in turns: before a turn's text is read, its change to the
+// files is made, as another program would make it between two commands.
+struct Turns {
+  struct Turn {
+    std::function<void()> before;
+    std::string text;
+  };
+  std::vector<Turn> turns;
+  std::size_t at = 0;
+  std::size_t pos = 0;
+  bool started = false;
+  std::string screen;
+
+  static long Read(void* self, char* buf, std::size_t n) {
+    auto* t = static_cast<Turns*>(self);
+    if (!t->started || (t->at < t->turns.size() && t->pos == t->turns[t->at].text.size())) {
+      if (t->started) ++t->at;
+      t->started = true;
+      t->pos = 0;
+      if (t->at == t->turns.size()) return 0;
+      if (t->turns[t->at].before) t->turns[t->at].before();
+    }
+    if (t->at == t->turns.size()) return 0;
+    const std::string& text = t->turns[t->at].text;
+    n = std::min(n, text.size() - t->pos);
+    std::memcpy(buf, text.data() + t->pos, n);
+    t->pos += n;
+    return static_cast<long>(n);
+  }
+  static bool Write(void* self, const char* buf, std::size_t n) {
+    static_cast<Turns*>(self)->screen.append(buf, n);
+    return true;
+  }
+  void Run() {
+    Console io(Read, this, Write, this);
+    RunMenu(io);
+  }
+};
+
+// An append right after a load takes the file's numbers from the load,
+// without reading the file again; a file changed meanwhile by another
+// program, even to the same size and time, is read again.
+TEST_F(StudentsFile, AppendAfterALoadReadsTheFileOnlyWhenItChanged) {
+  const std::string loaded = R("1", "X") + R("5", "Y");
+  // In the list: 7 inserted before 1 and 5 from the load.
+  const std::string row5 = R("5", "Y");
+  const std::string row6 = R("6", "Y");
+  auto same_size_other_content = [&] { return R("1", "X") + row6; };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool reads_again;
+    std::string file_after;
+  };
+  const Case cases[] = {
+      {"unchanged", nullptr, false, loaded + R("7", "N")},
+      {"another program appended the number 7", [&] { PutFile(kTxt, loaded + R("7", "Other")); },
+       true, loaded + R("7", "Other")},
+      {"rewritten in place to the same size, 5 now 6",
+       [&] {
+         // Past the coarsest clock's tick since the load.
+         std::this_thread::sleep_for(std::chrono::milliseconds(25));
+         std::fstream f(kTxt, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(static_cast<std::streamoff>(loaded.size() - row5.size()));
+         f.write(row6.data(), static_cast<std::streamsize>(row6.size()));
+       },
+       true, same_size_other_content() + R("7", "N") + R("5", "Y")},
+      {"replaced by a file of the same size and time, 5 now 6",
+       [&] {
+         const auto time = std::filesystem::last_write_time(kTxt);
+         PutFile("replacement", same_size_other_content());
+         std::filesystem::last_write_time("replacement", time);
+         std::filesystem::rename("replacement", kTxt);
+       },
+       true, same_size_other_content() + R("7", "N") + R("5", "Y")},
+  };
+  for (const Case& c : cases) {
+    PutFile(kTxt, loaded);
+    InjectFaults faults;
+    Turns session;
+    session.turns = {{nullptr, kLoad + "3 1 7 N 1 20 80 1\n"},
+                     {[&] {
+                        if (c.change) c.change();
+                        faults.calls.clear();
+                      },
+                      "8 2 0\n"}};
+    session.Run();
+    EXPECT_EQ(GetFile(kTxt), c.file_after) << c.what << "\n" << Utf8(session.screen);
+    // Without reading it again, the append reads only the file's last byte.
+    EXPECT_EQ(CountCalls(faults.calls, "read students") > 1, c.reads_again) << c.what;
+  }
 }
 
 // Loading a file and appending the list back adds nothing, however many

@@ -22,8 +22,9 @@ bool Refused() {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kLarge = 2 * kHugePage;
 
-void* Allocate(std::size_t bytes) {
-  if (Refused()) return nullptr;
+void* Allocate(std::size_t bytes) { return Refused() ? nullptr : AllocateSpare(bytes); }
+
+void* AllocateSpare(std::size_t bytes) {
   if (bytes < kLarge) return os::AllocateAligned(alignof(std::max_align_t), bytes);
   void* p = os::AllocateAligned(kHugePage, bytes);
   if (p != nullptr) os::AdviseHugePages(p, bytes - bytes % kHugePage);

@@ -13,8 +13,14 @@ namespace heap {
 // Never throws.
 void* Allocate(std::size_t bytes);
 
-// Gives back memory from Allocate; nullptr is allowed and ignored.
+// Gives back memory from Allocate or AllocateSpare; nullptr is allowed and
+// ignored.
 void Release(void* p);
+
+// Like Allocate, for what only saves time (numbers kept for a later
+// command): its refusal costs nothing but that time and is never reported,
+// so the seam below does not count it.
+void* AllocateSpare(std::size_t bytes);
 
 // `bytes` aligned to `alignment` (a power of two), for the record arena; not
 // counted by the seam below, which counts the records instead (Refused).

@@ -44,21 +44,27 @@ bool NewNumbers::AddFromFile(int32_t id) {
   return true;
 }
 
-bool NewNumbers::Decide(const node* head) {
-  std::size_t n = 0;
-  uint32_t low = UINT32_MAX;
-  uint32_t high = 0;
-  for (const node* r = head; r != nullptr; r = r->next, ++n) {
-    low = std::min(low, Biased(r->id));
-    high = std::max(high, Biased(r->id));
+bool NewNumbers::Prepare(const node* head, std::size_t* n, uint32_t* low, uint32_t* high) {
+  *n = 0;
+  *low = UINT32_MAX;
+  *high = 0;
+  for (const node* r = head; r != nullptr; r = r->next, ++*n) {
+    *low = std::min(*low, Biased(r->id));
+    *high = std::max(*high, Biased(r->id));
   }
+  marks_ = Zeroed(*n);
+  return marks_ != nullptr;
+}
+
+bool NewNumbers::Decide(const node* head) {
+  std::size_t n;
+  uint32_t low, high;
+  if (!Prepare(head, &n, &low, &high)) return false;
+  if (n == 0) return true;
   for (std::size_t i = 0; i < count_; ++i) {
     low = std::min(low, file_[i]);
     high = std::max(high, file_[i]);
   }
-  marks_ = Zeroed(n);
-  if (marks_ == nullptr) return false;
-  if (n == 0) return true;
   const uint64_t span = uint64_t{high} - low + 1;
   if (span <= kMostBits && span <= 16 * (uint64_t{count_} + n) + 4096) {
     return DecideByBitmap(head, low, span);
@@ -79,6 +85,30 @@ bool NewNumbers::DecideByBitmap(const node* head, uint32_t low, uint64_t span) {
   }
   heap::Release(seen);
   return true;
+}
+
+NewNumbers::Outcome NewNumbers::DecideWith(const node* head, const known::Numbers& file) {
+  std::size_t n;
+  uint32_t low, high;
+  if (!Prepare(head, &n, &low, &high)) return Outcome::kNoMemory;
+  if (n == 0) return Outcome::kDecided;
+  // The list's own numbers need a bitmap too, for the first of each.
+  const uint64_t span = uint64_t{high} - low + 1;
+  if (span > kMostBits || span > 16 * uint64_t{n} + 4096) return Outcome::kTooSpread;
+  uint64_t* seen = Zeroed(span);
+  if (seen == nullptr) return Outcome::kNoMemory;
+  std::size_t pos = 0;
+  for (const node* r = head; r != nullptr; r = r->next, ++pos) {
+    const uint32_t number = Biased(r->id);
+    const uint64_t in_file = uint64_t{number} - file.low;
+    if (number >= file.low && in_file < file.span && Test(file.bits, in_file)) continue;
+    const uint64_t b = number - low;
+    if (Test(seen, b)) continue;
+    Set(seen, b);
+    Set(marks_, pos);
+  }
+  heap::Release(seen);
+  return Outcome::kDecided;
 }
 
 bool NewNumbers::DecideBySorting(const node* head, std::size_t n) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "files/known_numbers.h"
 #include "list/node.h"
 
 class NewNumbers {
@@ -29,10 +30,16 @@ class NewNumbers {
   // Decides for the list at `head`, after every number of the file; false
   // when memory ran out.
   bool Decide(const node* head);
+  // Decides for the list at `head` from the file's numbers kept from an
+  // earlier reading, with no AddFromFile.
+  enum class Outcome { kDecided, kNoMemory, kTooSpread };
+  Outcome DecideWith(const node* head, const known::Numbers& file);
   // Whether the record at position `pos` (from 0) is to be appended.
   bool Appends(std::size_t pos) const { return (marks_[pos / 64] >> (pos % 64)) & 1; }
 
  private:
+  // Sizes the marks for the list and finds its numbers' range.
+  bool Prepare(const node* head, std::size_t* n, uint32_t* low, uint32_t* high);
   bool DecideByBitmap(const node* head, uint32_t low, uint64_t span);
   bool DecideBySorting(const node* head, std::size_t n);
 

@@ -5,6 +5,7 @@
 #include "console/reader.h"
 #include "files/guard.h"
 #include "files/journal.h"
+#include "files/known_numbers.h"
 #include "files/new_numbers.h"
 #include "files/paths.h"
 #include "files/record_scan.h"
@@ -75,6 +76,7 @@ void RecoverAtStart(Console& io) {
 }
 
 node* ReadFile(Console& io) {
+  known::Forget();
   os::File f;
   if (!OpenStudentsFile(io, f, os::Mode::kRead)) {
     io.Line(text::kNoFile);
@@ -90,25 +92,36 @@ node* ReadFile(Console& io) {
       RecoverAppend(io, w);
     }
   }
+  // The file's numbers are kept for a later append, if it reads whole.
+  os::Info before;
+  const bool stamped = f.GetInfo(&before);
+  known::Start();
   Input in(FileSource, &f, nullptr);
   if (in.Peek() < 0 && !in.failed()) {
+    known::Forget();
     io.Line(text::kEmptyFile);
     return nullptr;
   }
   node* head = nullptr;
   node* rear = nullptr;
+  std::size_t rows = 0;
+  bool whole = false;
   for (;;) {
     // The record is taken first and the row read straight into it: a copy
     // of a row just written field by field waits for those writes.  Without
     // memory the row is still read, to know whether there was one to lose.
     // At the end of the file no record is taken.
-    if (in.Peek() < 0) break;
+    if (in.Peek() < 0) {
+      whole = !in.failed();
+      break;
+    }
     node* r = NewNode();
     node typed{};
     LineResult res = ReadRecordLine(in, r != nullptr ? r : &typed);
     if (res == LineResult::kEnd || res == LineResult::kBad || in.failed()) {
       FreeNode(r);
       if (res == LineResult::kBad && !in.failed()) WriteBadLine(io, in, text::kBadLineLoaded);
+      whole = res == LineResult::kEnd && !in.failed();
       break;
     }
     if (r == nullptr) {
@@ -117,9 +130,17 @@ node* ReadFile(Console& io) {
     }
     (head == nullptr ? head : rear->next) = r;
     rear = r;
+    known::Note(r->id);
+    ++rows;
     if (res == LineResult::kCutShort) break;
   }
   if (in.failed()) io.Line(text::kLoadReadFailed);
+  os::Info after;
+  if (whole && stamped && f.GetInfo(&after)) {
+    known::Keep(before, after, rows);
+  } else {
+    known::Forget();
+  }
   return head;
 }
 
@@ -186,8 +207,15 @@ void AddFile(Console& io, const node* head) {
   const uint64_t size = info.size;
   // Sized from the file: a row as the program writes it has 44 bytes.
   NewNumbers numbers(static_cast<std::size_t>(size / 40));
-  if (!ReadIds(io, f, numbers)) return;
-  if (!numbers.Decide(head)) {
+  // The file unchanged since it was read whole: its numbers are known.
+  known::Numbers in_file;
+  auto outcome = NewNumbers::Outcome::kTooSpread;
+  if (known::Lookup(info, &in_file)) outcome = numbers.DecideWith(head, in_file);
+  if (outcome == NewNumbers::Outcome::kTooSpread) {
+    if (!ReadIds(io, f, numbers)) return;
+    outcome = numbers.Decide(head) ? NewNumbers::Outcome::kDecided : NewNumbers::Outcome::kNoMemory;
+  }
+  if (outcome == NewNumbers::Outcome::kNoMemory) {
     io.Line(text::kAppendNoMemory);
     return;
   }
@@ -210,6 +238,8 @@ void AddFile(Console& io, const node* head) {
   }
   RowWriter out(journaled ? journal.rows() : f);
   bool ok = WriteNewRows(out, head, numbers, !IsSpace(static_cast<unsigned char>(last)));
+  // Rows on their way may reach the file, whatever follows.
+  if (out.wrote_any() || out.bytes() > 0) known::Forget();
   if (!journaled) {
     if (ok && out.wrote_any() && !f.Sync()) ok = false;
     if (!ok) {
@@ -242,6 +272,7 @@ void DeleteFile(Console& io) {
     return;
   }
   HeldSignals hold;
+  known::Forget();
   if (!RecoverAppend(io, f)) return;
   if (!f.Truncate(0) || !f.Sync() || !f.Close()) io.Line(text::kClearFailed);
 }

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "files/export_file.h"
+#include "files/known_numbers.h"
 #include "files/students_file.h"
 #include "list/build.h"
 #include "list/delete.h"
@@ -143,6 +144,7 @@ int RunMenu(Console& io) {
   // The end of the input ends the session as choice 0 does, line break included.
   if (io.ended) io.out.Put('\n');
   DeleteWhole(s.head);
+  known::Forget();
   io.out.Flush();
   return 0;
 }

@@ -99,6 +99,11 @@ struct Info {
   uint64_t links = 0;
   uint64_t device = 0;
   uint64_t inode = 0;
+  // When the content last changed, and when the content or the file's
+  // attributes did, in the system's own units: equal stamps with equal
+  // size, device and inode mean a file not written since.
+  uint64_t modified = 0;
+  uint64_t changed = 0;
 };
 
 // An open file.  `role` names it for fault injection and for the record of

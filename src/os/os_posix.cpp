@@ -264,6 +264,11 @@ void Fill(const struct stat& st, Info* info) {
   info->links = st.st_nlink;
   info->device = st.st_dev;
   info->inode = st.st_ino;
+  auto ns = [](const struct timespec& t) {
+    return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
+  };
+  info->modified = ns(st.st_mtim);
+  info->changed = ns(st.st_ctim);
 }
 }  // namespace
 

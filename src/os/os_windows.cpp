@@ -466,6 +466,12 @@ bool InfoOf(HANDLE h, Info* info) {
   info->links = fi.nNumberOfLinks;
   info->device = fi.dwVolumeSerialNumber;
   info->inode = (uint64_t{fi.nFileIndexHigh} << 32) | fi.nFileIndexLow;
+  info->modified =
+      (uint64_t{fi.ftLastWriteTime.dwHighDateTime} << 32) | fi.ftLastWriteTime.dwLowDateTime;
+  FILE_BASIC_INFO basic;
+  info->changed = GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)
+                      ? static_cast<uint64_t>(basic.ChangeTime.QuadPart)
+                      : info->modified;
   return true;
 }
 }  // namespace
