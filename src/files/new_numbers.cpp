@@ -87,28 +87,45 @@ bool NewNumbers::DecideByBitmap(const node* head, uint32_t low, uint64_t span) {
   return true;
 }
 
-NewNumbers::Outcome NewNumbers::DecideWith(const node* head, const known::Numbers& file) {
+bool NewNumbers::DecideWith(const node* head, const known::Numbers& file) {
   std::size_t n;
   uint32_t low, high;
-  if (!Prepare(head, &n, &low, &high)) return Outcome::kNoMemory;
-  if (n == 0) return Outcome::kDecided;
-  // The list's own numbers need a bitmap too, for the first of each.
+  if (!Prepare(head, &n, &low, &high)) return false;
+  if (n == 0) return true;
+  auto in_file = [&file](uint32_t number) {
+    const uint64_t b = uint64_t{number} - file.low;
+    return number >= file.low && b < file.span && Test(file.bits, b);
+  };
+  // The first record of each number: by a bitmap of the list's own
+  // numbers, or by sorting them where they are too spread for one.
   const uint64_t span = uint64_t{high} - low + 1;
-  if (span > kMostBits || span > 16 * uint64_t{n} + 4096) return Outcome::kTooSpread;
-  uint64_t* seen = Zeroed(span);
-  if (seen == nullptr) return Outcome::kNoMemory;
+  if (span <= kMostBits && span <= 16 * uint64_t{n} + 4096) {
+    uint64_t* seen = Zeroed(span);
+    if (seen == nullptr) return false;
+    std::size_t pos = 0;
+    for (const node* r = head; r != nullptr; r = r->next, ++pos) {
+      const uint32_t number = Biased(r->id);
+      if (in_file(number) || Test(seen, number - low)) continue;
+      Set(seen, number - low);
+      Set(marks_, pos);
+    }
+    heap::Release(seen);
+    return true;
+  }
+  heap::Array<uint64_t> keys(n);
+  heap::Array<uint64_t> scratch(n);
+  if (!keys.ok() || !scratch.ok()) return false;
   std::size_t pos = 0;
   for (const node* r = head; r != nullptr; r = r->next, ++pos) {
-    const uint32_t number = Biased(r->id);
-    const uint64_t in_file = uint64_t{number} - file.low;
-    if (number >= file.low && in_file < file.span && Test(file.bits, in_file)) continue;
-    const uint64_t b = number - low;
-    if (Test(seen, b)) continue;
-    Set(seen, b);
-    Set(marks_, pos);
+    keys[pos] = uint64_t{Biased(r->id)} << 32 | pos;
   }
-  heap::Release(seen);
-  return Outcome::kDecided;
+  SortByUpperHalf(keys.data(), scratch.data(), n);
+  for (std::size_t g = 0; g < n;) {
+    const auto number = static_cast<uint32_t>(keys[g] >> 32);
+    if (!in_file(number)) Set(marks_, keys[g] & 0xFFFFFFFFu);
+    while (g < n && keys[g] >> 32 == number) ++g;
+  }
+  return true;
 }
 
 bool NewNumbers::DecideBySorting(const node* head, std::size_t n) {

@@ -31,9 +31,8 @@ class NewNumbers {
   // when memory ran out.
   bool Decide(const node* head);
   // Decides for the list at `head` from the file's numbers kept from an
-  // earlier reading, with no AddFromFile.
-  enum class Outcome { kDecided, kNoMemory, kTooSpread };
-  Outcome DecideWith(const node* head, const known::Numbers& file);
+  // earlier reading, with no AddFromFile; false when memory ran out.
+  bool DecideWith(const node* head, const known::Numbers& file);
   // Whether the record at position `pos` (from 0) is to be appended.
   bool Appends(std::size_t pos) const { return (marks_[pos / 64] >> (pos % 64)) & 1; }
 

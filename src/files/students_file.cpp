@@ -209,13 +209,14 @@ void AddFile(Console& io, const node* head) {
   NewNumbers numbers(static_cast<std::size_t>(size / 40));
   // The file unchanged since it was read whole: its numbers are known.
   known::Numbers in_file;
-  auto outcome = NewNumbers::Outcome::kTooSpread;
-  if (known::Lookup(info, &in_file)) outcome = numbers.DecideWith(head, in_file);
-  if (outcome == NewNumbers::Outcome::kTooSpread) {
+  bool decided;
+  if (known::Lookup(info, &in_file)) {
+    decided = numbers.DecideWith(head, in_file);
+  } else {
     if (!ReadIds(io, f, numbers)) return;
-    outcome = numbers.Decide(head) ? NewNumbers::Outcome::kDecided : NewNumbers::Outcome::kNoMemory;
+    decided = numbers.Decide(head);
   }
-  if (outcome == NewNumbers::Outcome::kNoMemory) {
+  if (!decided) {
     io.Line(text::kAppendNoMemory);
     return;
   }
