@@ -68,6 +68,14 @@ TEST(RecordRow, LaysOutColumnsAsTheTableShows) {
        "    10         A        0        0      inf\n"},
       {"empty name is nine blanks", Record(11, "", 0, 0, 100),
        "    11                  0        0   100.00\n"},
+      {"the widest values that keep the columns", Record(-99999, "ABCDEFGHI", -1, 999999, 999.99f),
+       "-99999 ABCDEFGHI       -1   999999   999.99\n"},
+      {"a score that rounds past its field", Record(12, "A", 0, 0, 999.996f),
+       "    12         A        0        0   1000.00\n"},
+      {"a negative score as wide as its field", Record(13, "A", 0, 0, -99.99f),
+       "    13         A        0        0   -99.99\n"},
+      {"one place more", Record(-100000, "ABCDEFGHIJ", 0, -100000, -100.0f),
+       "-100000 ABCDEFGHIJ        0   -100000   -100.00\n"},
   };
   for (const RowCase& c : cases) {
     EXPECT_EQ(Row(c.record), c.row) << c.what;
@@ -80,10 +88,13 @@ TEST(RecordRow, MatchesPrintfOnRandomRecords) {
   std::mt19937 rng(12345);
   std::uniform_int_distribution<uint32_t> bits;
   std::uniform_int_distribution<int> small(-1000, 100000);
+  // Numbers and scores on both sides of their fields' widths.
+  std::uniform_int_distribution<int32_t> near_six_places(-120000, 1200000);
+  std::uniform_int_distribution<int> near_three_places(-10500, 100500);
   for (int i = 0; i < 200000; ++i) {
     uint32_t b = bits(rng);
     float score;
-    switch (i % 4) {
+    switch (i % 5) {
       case 0:  // any bit pattern at all
         std::memcpy(&score, &b, sizeof score);
         break;
@@ -93,12 +104,17 @@ TEST(RecordRow, MatchesPrintfOnRandomRecords) {
       case 2:  // exact halves of a cent, where rounding direction matters
         score = static_cast<float>(small(rng)) / 8.0f;
         break;
+      case 3:
+        score = static_cast<float>(near_three_places(rng)) / 100.0f;
+        break;
       default:
         score = static_cast<float>(small(rng)) * 1e9f;
     }
-    node r = Record(static_cast<int32_t>(bits(rng)), std::string(i % 20, 'n'),
-                    static_cast<int32_t>(bits(rng)), i % 3 ? small(rng) : static_cast<int32_t>(b),
-                    score);
+    const int32_t id = i % 3 ? near_six_places(rng) : static_cast<int32_t>(bits(rng));
+    node r = Record(id, std::string(i % 20, 'n'), static_cast<int32_t>(bits(rng)),
+                    i % 3 ? small(rng) : static_cast<int32_t>(b), score);
+    // What lies after a name's end is never shown.
+    if (i % 2) std::fill(r.name + i % 20 + 1, r.name + sizeof r.name, '\x7F');
     ASSERT_EQ(Row(r), Printf(r)) << "score bits " << b;
   }
 }

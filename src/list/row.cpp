@@ -1,6 +1,7 @@
 #include "list/row.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -58,9 +59,104 @@ char* WriteScore(char* out, float score) {
   return Pad(out, p, static_cast<std::size_t>(end - p), 6);
 }
 
+// ---- The row in its columns, built a word at a time ----------------------
+//
+// When every value fits its field, which is the usual case, the row is the
+// 44 bytes of a fixed layout; each value is converted to eight digits at
+// once and stored as one word ending where its field ends.
+
+constexpr uint64_t kEach = 0x0101010101010101ull;  // times a byte: that byte everywhere
+constexpr uint64_t Low(int bytes) {
+  return bytes >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * bytes)) - 1;
+}
+
+uint64_t Load8(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return std::endian::native == std::endian::little ? w : __builtin_bswap64(w);
+}
+void Store8(char* p, uint64_t w) {
+  if (std::endian::native != std::endian::little) w = __builtin_bswap64(w);
+  std::memcpy(p, &w, 8);
+}
+
+// The eight decimal digits of n < 10^8 as numbers 0..9, the most
+// significant in the low byte: halves, then quarters, then digits, each
+// step dividing every lane at once.
+uint64_t EightDigits(uint32_t n) {
+  uint64_t x = (n / 10000) | (uint64_t{n % 10000} << 32);
+  uint64_t q = ((x * 5243) >> 19) & 0x0000007F0000007Full;  // lane / 100
+  x = q | ((x - q * 100) << 16);
+  q = ((x * 103) >> 10) & 0x000F000F000F000Full;  // lane / 10
+  return q | ((x - q * 10) << 8);
+}
+
+// The number right-aligned in a word of eight bytes, blanks before it;
+// `width` is how many bytes it takes, sign included.
+uint64_t RightAligned(uint64_t digits, bool negative, int fewest, int* width) {
+  const int lead = digits == 0 ? 8 : std::countr_zero(digits) / 8;  // zeros before the first digit
+  const int d = std::max(8 - lead, fewest);
+  uint64_t x = digits + '0' * kEach;
+  x = (x & ~Low(8 - d)) | (' ' * kEach & Low(8 - d));
+  *width = d + (negative ? 1 : 0);
+  if (negative && d < 8) {
+    const int at = 8 * (8 - d - 1);
+    x = (x & ~(uint64_t{0xFF} << at)) | (uint64_t{'-'} << at);
+  }
+  return x;
+}
+
+// "%6d" fits, as a word: the number's field ending at the word's end.
+bool FitsInt(int32_t v, uint64_t* word) {
+  const uint32_t m = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+  if (m > 999999) return false;
+  int width;
+  *word = RightAligned(EightDigits(m), v < 0, 1, &width);
+  return width <= 6;
+}
+
+bool FixedRow(const node& r, char* out) {
+  uint64_t id, sex, age;
+  if (!FitsInt(r.id, &id) || !FitsInt(r.sex % 2, &sex) || !FitsInt(r.age, &age)) return false;
+  const double d = r.score;
+  if (!(std::fabs(d) < 1e5)) return false;
+  const auto cents = static_cast<uint32_t>(std::nearbyint(std::fabs(d) * 100.0));
+  if (cents > 99999) return false;
+  // The eight digits of the cents become a word of five places for the
+  // whole part (at least one digit, the sign before it), the point and the
+  // two decimals; the field has three places for the whole part.
+  const uint64_t digits = EightDigits(cents);
+  const uint64_t whole = ((digits >> 8) & Low(5)) << 24;  // in the top five bytes
+  int width;
+  uint64_t score = RightAligned(whole, std::signbit(d), 1, &width) >> 24;
+  if (width > 3) return false;
+  score = (score & Low(5)) | (uint64_t{'.'} << 40) | ((digits + '0' * kEach) & ~Low(6));
+  // The name: at most nine bytes, right-aligned in [7, 16).
+  const uint64_t name = Load8(r.name);
+  const uint64_t zeros = (name - kEach) & ~name & (0x80 * kEach);
+  int len = zeros != 0 ? std::countr_zero(zeros) / 8 : r.name[8] == '\0' ? 8 : 9;
+  if (len == 9 && r.name[9] != '\0') return false;
+  // Blanks first; each field's word then ends where the field ends.
+  std::memset(out, ' ', 48);
+  Store8(out, (id >> 16) | (' ' * kEach & ~Low(6)));
+  if (len == 9) {
+    out[7] = r.name[0];
+    Store8(out + 8, Load8(r.name + 1));
+  } else {
+    Store8(out + 8,
+           len == 0 ? ' ' * kEach : (name << (8 * (8 - len))) | (' ' * kEach & Low(8 - len)));
+  }
+  Store8(out + 17, sex);
+  Store8(out + 26, age);
+  Store8(out + 35, score);
+  out[43] = '\n';
+  return true;
+}
+
 }  // namespace
 
 std::size_t FormatRow(const node& r, char* out) {
+  if (FixedRow(r, out)) return 44;
   char* p = FormatInt(out, r.id);
   *p++ = ' ';
   p = Pad(p, r.name, std::strlen(r.name), 9);
