@@ -327,9 +327,13 @@ TEST_F(StudentsFile, AppendingTheLoadedFileBackChangesNothing) {
         file += Row(static_cast<int32_t>(static_cast<uint32_t>(i * stride % 4294967291)), "S");
       }
       PutFile(kTxt, file);
+      InjectFaults faults;
       RunSession(kLoad + "8 2 0");
       EXPECT_TRUE(GetFile(kTxt) == file)
           << rows << " rows, stride " << stride << ": " << GetFile(kTxt)->size();
+      // Nothing to add: neither the file nor a journal is written.
+      EXPECT_EQ(
+          CountCalls(faults.calls, "open journal") + CountCalls(faults.calls, "write students"), 0);
     }
   }
 }

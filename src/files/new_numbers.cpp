@@ -81,7 +81,7 @@ bool NewNumbers::DecideByBitmap(const node* head, uint32_t low, uint64_t span) {
     const uint64_t b = Biased(r->id) - low;
     if (Test(seen, b)) continue;
     Set(seen, b);
-    Set(marks_, pos);
+    Mark(pos);
   }
   heap::Release(seen);
   return true;
@@ -107,7 +107,7 @@ bool NewNumbers::DecideWith(const node* head, const known::Numbers& file) {
       const uint32_t number = Biased(r->id);
       if (in_file(number) || Test(seen, number - low)) continue;
       Set(seen, number - low);
-      Set(marks_, pos);
+      Mark(pos);
     }
     heap::Release(seen);
     return true;
@@ -122,7 +122,7 @@ bool NewNumbers::DecideWith(const node* head, const known::Numbers& file) {
   SortByUpperHalf(keys.data(), scratch.data(), n);
   for (std::size_t g = 0; g < n;) {
     const auto number = static_cast<uint32_t>(keys[g] >> 32);
-    if (!in_file(number)) Set(marks_, keys[g] & 0xFFFFFFFFu);
+    if (!in_file(number)) Mark(keys[g] & 0xFFFFFFFFu);
     while (g < n && keys[g] >> 32 == number) ++g;
   }
   return true;
@@ -142,7 +142,7 @@ bool NewNumbers::DecideBySorting(const node* head, std::size_t n) {
   for (std::size_t g = 0; g < total;) {
     const uint64_t number = keys[g] >> 32;
     const uint64_t first = keys[g] & 0xFFFFFFFFu;
-    if (first != kFromFile) Set(marks_, first);
+    if (first != kFromFile) Mark(first);
     while (g < total && keys[g] >> 32 == number) ++g;
   }
   return true;

@@ -35,6 +35,8 @@ class NewNumbers {
   bool DecideWith(const node* head, const known::Numbers& file);
   // Whether the record at position `pos` (from 0) is to be appended.
   bool Appends(std::size_t pos) const { return (marks_[pos / 64] >> (pos % 64)) & 1; }
+  // How many records are to be appended.
+  std::size_t appended() const { return appended_; }
 
  private:
   // Sizes the marks for the list and finds its numbers' range.
@@ -46,5 +48,11 @@ class NewNumbers {
   uint32_t* file_ = nullptr;  // the file's numbers, biased to unsigned order
   std::size_t count_ = 0;
   std::size_t capacity_ = 0;
+  void Mark(uint64_t pos) {
+    marks_[pos / 64] |= uint64_t{1} << (pos % 64);
+    ++appended_;
+  }
+
   uint64_t* marks_ = nullptr;
+  std::size_t appended_ = 0;
 };

@@ -220,6 +220,8 @@ void AddFile(Console& io, const node* head) {
     io.Line(text::kAppendNoMemory);
     return;
   }
+  // Every number is there already: the file is not touched.
+  if (numbers.appended() == 0) return;
   // A last byte that is not white space would run into the first new row.
   char last = '\n';
   if (size > 0 && f.ReadAt(&last, 1, size - 1) != 1) {
