@@ -173,7 +173,10 @@ bool ReadsWhole(const char* path) {
 // without its decimals), which must read as the fscanf loop reads them.
 TEST_F(Loader, RowsInTheProgramsLayoutAndNearItMatchTheFscanfLoop) {
   std::mt19937 rng(9);
-  const char* ids[] = {"1", "-1", "99999", "-99999", "123456", "+5", "-0", "0", "-", "1-2"};
+  // Numbers past six places push the rest of the row right, up to eight.
+  const char* ids[] = {"1",        "-1",        "99999",    "-99999",    "123456",    "+5",
+                       "-0",       "0",         "-",        "1-2",       "1234567",   "-1234567",
+                       "12345678", "-1234567x", "99999999", "-12345678", "123456789", "2147483648"};
   // Names with bytes that end a word, or look as if they might.
   const char* names[] = {"A",
                          "ABCDEFGHI",
@@ -193,7 +196,7 @@ TEST_F(Loader, RowsInTheProgramsLayoutAndNearItMatchTheFscanfLoop) {
     int records = 1 + static_cast<int>(rng() % 6);
     for (int i = 0; i < records; ++i) {
       char row[256];
-      std::snprintf(row, sizeof row, "%6s %9s   %6s   %6s   %6s\n", ids[rng() % 10],
+      std::snprintf(row, sizeof row, "%6s %9s   %6s   %6s   %6s\n", ids[rng() % 18],
                     names[rng() % 9], ids[rng() % 10], ids[rng() % 10], scores[rng() % 12]);
       std::string r = row;
       switch (rng() % 8) {
@@ -240,7 +243,7 @@ TEST_F(Loader, RowsInTheProgramsLayoutAndNearItMatchTheFscanfLoop) {
 // every row reads as the fscanf loop reads it, wherever a buffer ends.
 TEST_F(Loader, LongFilesMatchTheFscanfLoopAcrossBuffers) {
   std::mt19937 rng(12);
-  for (int32_t widest : {9, 99999, 999999}) {
+  for (int32_t widest : {9, 99999, 999999, 99999999}) {
     std::string file;
     for (int i = 0; i < 6000; ++i) {
       char row[128];

@@ -122,6 +122,24 @@ constexpr uint64_t kEach = 0x0101010101010101ull;  // times a byte: that byte ev
   return other == 0 ? width : std::countr_zero(other) / 8;
 }
 
+// How many bytes from the low one of w are decimal digits (8 when all).
+// Digits borrow and carry nothing, so the first byte flagged is exact.
+[[gnu::always_inline]] inline int DigitRun(uint64_t w) {
+  const uint64_t other = ((w - '0' * kEach) | (w + 0x46 * kEach)) & (0x80 * kEach);
+  return other == 0 ? 8 : std::countr_zero(other) / 8;
+}
+
+// The value of the n (1 to 8) decimal digits in the low bytes of w, the
+// most significant first, converted together.
+[[gnu::always_inline]] inline uint32_t DigitsValue(uint64_t w, int n) {
+  uint64_t x = n == 8 ? w : (w << (8 * (8 - n))) | ('0' * kEach & Low(8 - n));
+  x -= '0' * kEach;
+  x = (x * 10 + (x >> 8)) & 0x00FF00FF00FF00FFull;
+  x = (x * 100 + (x >> 16)) & 0x0000FFFF0000FFFFull;
+  x = (x * 10000 + (x >> 32)) & 0xFFFFFFFFull;
+  return static_cast<uint32_t>(x);
+}
+
 // A number that fills the low `kWidth` bytes of w (at most 8) as "%*d"
 // writes it: blanks, [-]digits to the field's end, the first digit before
 // index `kDigitsBy`.  The digits are converted together, without a loop
@@ -176,35 +194,59 @@ bool EndsWord(uint64_t w, int bytes) {
 // The row the program writes, when no value is wider than its field: 43
 // bytes and a line break, every field in its columns:
 //   id [0,6) ' ' name [7,16) "   " sex [19,25) "   " age [28,34) "   " score [37,43) '\n'
+// A student number of seven or eight places (numbers past a million) fills
+// its field and pushes the rest of the row right by the places it takes
+// beyond six: `p` is where the row starts, `q` where it would start for the
+// other fields to stand in their columns.
 // Parsed in place, with the same values the general readers give: the
 // blanks that follow belong to the next record's white space, which the next
-// read skips.
-bool FixedRow(const char* p, const char* end, node* r) {
-  if (end - p < 45 || p[43] != '\n' || p[6] != ' ') return false;
+// read skips.  Returns the bytes of the row with its line break, 0 for a row
+// not laid out so.
+std::size_t FixedRow(const char* p, const char* end, node* r) {
+  const char* const row = p;
+  if (end - p < 47) return 0;
+  int32_t id;
+  const char* q = p;
+  if (p[0] != ' ') {
+    // A number without padding: the places it takes, sign included.
+    const bool minus = p[0] == '-';
+    const uint64_t digits = Load8(p + (minus ? 1 : 0));
+    const int n = DigitRun(digits);
+    const int places = n + (minus ? 1 : 0);
+    if (n == 0 || places < 6 || places > 8) return 0;
+    if (places > 6) {
+      const auto v = static_cast<int32_t>(DigitsValue(digits, n));
+      id = minus ? -v : v;
+      q = p + (places - 6);
+    }
+  }
+  if (q[43] != '\n' || q[6] != ' ') return 0;
+  if (q == p && !FixedInt(p, &id)) return 0;
+  p = q;
   constexpr uint64_t kBlanks = ' ' * kEach;
   if (((Load8(p + 16) ^ kBlanks) & Low(3)) != 0 || ((Load8(p + 25) ^ kBlanks) & Low(3)) != 0 ||
       ((Load8(p + 34) ^ kBlanks) & Low(3)) != 0) {
-    return false;
+    return 0;
   }
   // The score: [-]digits, a point and two decimals, read as cents with at
   // least one digit before the point.
   const uint64_t score = Load8(p + 37);
-  if (((score >> 24) & 0xFF) != '.') return false;
+  if (((score >> 24) & 0xFF) != '.') return 0;
   uint32_t cents;
   bool negative;
   if (!FieldNumber<5, 3>((score & Low(3)) | ((score >> 8) & (Low(5) & ~Low(3))), &cents,
                          &negative)) {
-    return false;
+    return 0;
   }
   // The name: 1 to 9 bytes at the end of its field [7,16), none of which
   // ends a word.
   const uint64_t lo = Load8(p + 7);
   const uint64_t hi = static_cast<unsigned char>(p[15]);
-  if (hi == 0 || IsSpace(static_cast<int>(hi))) return false;
+  if (hi == 0 || IsSpace(static_cast<int>(hi))) return 0;
   const int pad = Padding(lo, 8);
-  if (pad < 8 && EndsWord(lo >> (8 * pad), 8 - pad)) return false;
-  int32_t id, sex, age;
-  if (!FixedInt(p, &id) || !FixedInt(p + 19, &sex) || !FixedInt(p + 28, &age)) return false;
+  if (pad < 8 && EndsWord(lo >> (8 * pad), 8 - pad)) return 0;
+  int32_t sex, age;
+  if (!FixedInt(p + 19, &sex) || !FixedInt(p + 28, &age)) return 0;
   r->id = id;
   r->sex = sex;
   r->age = age;
@@ -223,7 +265,7 @@ bool FixedRow(const char* p, const char* end, node* r) {
   Store8(r->name, front);
   Store8(r->name + 8, back);
   std::memset(r->name + 16, 0, kNameSize - 16);
-  return true;
+  return static_cast<std::size_t>(p - row) + 44;
 }
 
 }  // namespace
@@ -233,10 +275,12 @@ bool ScanRecordLine(Input& in, node* r) {
   if (in.marks_unconvertible) return false;
   std::string_view bytes = in.Buffered();
   // Leading blanks (the id's padding) are white space before the record.
-  if (!in.after_cr && FixedRow(bytes.data(), bytes.data() + bytes.size(), r)) {
-    in.Advance(44);
-    ++in.line_breaks;
-    return true;
+  if (!in.after_cr) {
+    if (std::size_t taken = FixedRow(bytes.data(), bytes.data() + bytes.size(), r)) {
+      in.Advance(taken);
+      ++in.line_breaks;
+      return true;
+    }
   }
   node got;
   got.next = nullptr;  // CopyPayload reads every field, this one too
