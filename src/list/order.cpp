@@ -132,31 +132,54 @@ bool Sources(const uint64_t* keys, std::size_t n, uint32_t* src) {
   return true;
 }
 
+// Where payloads are while they move: for each position i, where[i] (the
+// position now holding the payload that started at i) in the low half and
+// who[i] (the start of the payload now at i) in the high half.  One word a
+// position, so that the memory of the keys serves again.
+struct Places {
+  uint64_t* w;
+  uint32_t Where(std::size_t i) const { return static_cast<uint32_t>(w[i]); }
+  uint32_t Who(std::size_t i) const { return static_cast<uint32_t>(w[i] >> 32); }
+  void SetWhere(std::size_t i, uint32_t v) { w[i] = (w[i] & ~uint64_t{0xFFFFFFFF}) | v; }
+  void SetWho(std::size_t i, uint32_t v) { w[i] = (w[i] & 0xFFFFFFFF) | uint64_t{v} << 32; }
+};
+
+// The record pointers live in the keys' words, copied bit for bit.
+constexpr std::size_t kPointer = sizeof(void*);
+static_assert(kPointer <= sizeof(uint64_t));
+node* At(const uint64_t* at, std::size_t i) {
+  node* r;
+  std::memcpy(&r, &at[i], kPointer);
+  return r;
+}
+void PutAt(uint64_t* at, std::size_t i, node* r) { std::memcpy(&at[i], &r, kPointer); }
+
 // Puts the payload from position src[k] at position k, for every k, by
-// swaps in position order.  where[o] is the position now holding the payload
-// that started at o, who[p] the start of the payload now at p.  Unlike a walk
+// swaps in position order; at[i] is the record at position i.  Unlike a walk
 // along the permutation's cycles, each step's positions are known from src
 // well before it runs, so the records it reaches are fetched ahead of need.
-void Permute(node* const* at, const uint32_t* src, uint32_t* where, uint32_t* who, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) where[i] = who[i] = static_cast<uint32_t>(i);
+void Permute(const uint64_t* at, const uint32_t* src, Places places, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) places.w[i] = uint64_t{i} << 32 | i;
   constexpr std::size_t kAhead = 8;
   for (std::size_t k = 0; k < n; ++k) {
-    if (k + 3 * kAhead < n) __builtin_prefetch(&where[src[k + 3 * kAhead]]);
-    if (k + 2 * kAhead < n) __builtin_prefetch(&at[where[src[k + 2 * kAhead]]]);
+    if (k + 3 * kAhead < n) __builtin_prefetch(&places.w[src[k + 3 * kAhead]]);
+    if (k + 2 * kAhead < n) __builtin_prefetch(&at[places.Where(src[k + 2 * kAhead])]);
     if (k + kAhead < n) {
-      const char* ahead = reinterpret_cast<const char*>(at[where[src[k + kAhead]]]);
+      const char* ahead = reinterpret_cast<const char*>(At(at, places.Where(src[k + kAhead])));
       __builtin_prefetch(ahead, 1);
       __builtin_prefetch(ahead + kPayload - 1, 1);
     }
-    uint32_t p = where[src[k]];
+    const uint32_t p = places.Where(src[k]);
     if (p == k) continue;
+    node* here = At(at, k);
+    node* there = At(at, p);
     Payload held;
-    std::memcpy(&held, at[k], kPayload);
-    std::memcpy(at[k], at[p], kPayload);
-    std::memcpy(at[p], &held, kPayload);
-    uint32_t w = who[k];
-    who[p] = w;
-    where[w] = p;
+    std::memcpy(&held, here, kPayload);
+    std::memcpy(here, there, kPayload);
+    std::memcpy(there, &held, kPayload);
+    const uint32_t w = places.Who(k);
+    places.SetWho(p, w);
+    places.SetWhere(w, p);
   }
 }
 
@@ -170,31 +193,21 @@ bool order(node* head) {
   }
   if (ascending) return true;  // the exchange sort would swap nothing
 
-  // Scratch memory stays near 20 bytes a record: the sources with the keys
-  // and the radix sort's second array, then the sources with a pointer to
-  // each record and the two position maps of the swaps.
+  // Scratch memory stays at 20 bytes a record: the sources, the keys and the
+  // radix sort's second array; then the keys' memory holds a pointer to each
+  // record and the second array where each payload is, with no new memory
+  // to fault in.
   heap::Array<uint32_t> src(n);
-  if (!src.ok()) return false;
-  {
-    heap::Array<uint64_t> keys(n);
-    if (!keys.ok()) return false;
-    std::size_t i = 0;
-    for (node* r = head; r != nullptr; r = r->next, ++i)
-      keys[i] = uint64_t{Biased(r->id)} << 32 | i;
-    {
-      heap::Array<uint64_t> scratch(n);
-      if (!scratch.ok()) return false;
-      SortByUpperHalf(keys.data(), scratch.data(), n);
-    }
-    if (!Sources(keys.data(), n, src.data())) return false;
-  }
-  heap::Array<node*> at(n);
-  heap::Array<uint32_t> where(n);
-  heap::Array<uint32_t> who(n);
-  if (!at.ok() || !where.ok() || !who.ok()) return false;
+  heap::Array<uint64_t> keys(n);
+  heap::Array<uint64_t> scratch(n);
+  if (!src.ok() || !keys.ok() || !scratch.ok()) return false;
   std::size_t i = 0;
-  for (node* r = head; r != nullptr; r = r->next) at[i++] = r;
-  Permute(at.data(), src.data(), where.data(), who.data(), n);
+  for (node* r = head; r != nullptr; r = r->next, ++i) keys[i] = uint64_t{Biased(r->id)} << 32 | i;
+  SortByUpperHalf(keys.data(), scratch.data(), n);
+  if (!Sources(keys.data(), n, src.data())) return false;
+  i = 0;
+  for (node* r = head; r != nullptr; r = r->next) PutAt(keys.data(), i++, r);
+  Permute(keys.data(), src.data(), Places{scratch.data()}, n);
   return true;
 }
 
