@@ -35,27 +35,28 @@ struct Payload {
   unsigned char bytes[kPayload];
 };
 
-// Counts over positions 0..n-1.
+// Counts over positions 0..n-1, in n words (node i of the tree, from 1, in
+// word i - 1), so that the radix sort's second array can hold one.
 class Fenwick {
  public:
-  Fenwick(uint32_t* tree, std::size_t n) : t_(tree), n_(n) {}
+  Fenwick(uint64_t* tree, std::size_t n) : t_(tree), n_(n) {}
 
-  void Clear() { std::fill(t_, t_ + n_ + 1, 0u); }
+  void Clear() { std::fill(t_, t_ + n_, uint64_t{0}); }
   // Every position counted once.
   void Fill() {
-    for (std::size_t i = 1; i <= n_; ++i) t_[i] = static_cast<uint32_t>(i & (~i + 1));
+    for (std::size_t i = 1; i <= n_; ++i) t_[i - 1] = i & (~i + 1);
   }
   void Add(std::size_t pos, uint32_t d) {
-    for (std::size_t i = pos + 1; i <= n_; i += i & (~i + 1)) t_[i] += d;
+    for (std::size_t i = pos + 1; i <= n_; i += i & (~i + 1)) t_[i - 1] += d;
   }
   void Remove(std::size_t pos) {
-    for (std::size_t i = pos + 1; i <= n_; i += i & (~i + 1)) --t_[i];
+    for (std::size_t i = pos + 1; i <= n_; i += i & (~i + 1)) --t_[i - 1];
   }
   // Count at positions below `end`.
   uint32_t Below(std::size_t end) const {
-    uint32_t sum = 0;
-    for (std::size_t i = end; i > 0; i -= i & (~i + 1)) sum += t_[i];
-    return sum;
+    uint64_t sum = 0;
+    for (std::size_t i = end; i > 0; i -= i & (~i + 1)) sum += t_[i - 1];
+    return static_cast<uint32_t>(sum);
   }
   // The counted position with `rank` counted positions before it.
   std::size_t Select(uint32_t rank) const {
@@ -63,16 +64,16 @@ class Fenwick {
     std::size_t step = 1;
     while (step * 2 <= n_) step *= 2;
     for (; step > 0; step /= 2) {
-      if (pos + step <= n_ && t_[pos + step] <= rank) {
+      if (pos + step <= n_ && t_[pos + step - 1] <= rank) {
         pos += step;
-        rank -= t_[pos];
+        rank -= static_cast<uint32_t>(t_[pos - 1]);
       }
     }
     return pos;
   }
 
  private:
-  uint32_t* t_;
+  uint64_t* t_;
   std::size_t n_;
 };
 
@@ -102,8 +103,9 @@ void PlaceGroup(const uint64_t* keys, std::size_t m, std::size_t n, const Fenwic
 
 // Where each record's payload comes from, by position in the sorted list:
 // src[k] is the list position whose payload goes to position k.  keys are
-// sorted (number, position) pairs.  False when the heap has no room.
-bool Sources(const uint64_t* keys, std::size_t n, uint32_t* src) {
+// sorted (number, position) pairs; `spare` holds n words, for a tree over
+// the positions.  False when the heap has no room.
+bool Sources(const uint64_t* keys, std::size_t n, uint32_t* src, uint64_t* spare) {
   std::size_t largest_group = 1;
   for (std::size_t g = 0, e; g < n; g = e) {
     for (e = g + 1; e < n && KeyId(keys[e]) == KeyId(keys[g]);) ++e;
@@ -113,11 +115,10 @@ bool Sources(const uint64_t* keys, std::size_t n, uint32_t* src) {
     for (std::size_t k = 0; k < n; ++k) src[k] = KeyPos(keys[k]);
     return true;
   }
-  heap::Array<uint32_t> smaller_tree(n + 1);
-  heap::Array<uint32_t> slot_tree(largest_group + 1);
+  heap::Array<uint64_t> slot_tree(largest_group);
   heap::Array<uint32_t> c(largest_group);
-  if (!smaller_tree.ok() || !slot_tree.ok() || !c.ok()) return false;
-  Fenwick smaller(smaller_tree.data(), n);
+  if (!slot_tree.ok() || !c.ok()) return false;
+  Fenwick smaller(spare, n);
   smaller.Clear();
   for (std::size_t g = 0, e; g < n; g = e) {
     for (e = g + 1; e < n && KeyId(keys[e]) == KeyId(keys[g]);) ++e;
@@ -204,7 +205,7 @@ bool order(node* head) {
   std::size_t i = 0;
   for (node* r = head; r != nullptr; r = r->next, ++i) keys[i] = uint64_t{Biased(r->id)} << 32 | i;
   SortByUpperHalf(keys.data(), scratch.data(), n);
-  if (!Sources(keys.data(), n, src.data())) return false;
+  if (!Sources(keys.data(), n, src.data(), scratch.data())) return false;
   i = 0;
   for (node* r = head; r != nullptr; r = r->next) PutAt(keys.data(), i++, r);
   Permute(keys.data(), src.data(), Places{scratch.data()}, n);
