@@ -205,7 +205,7 @@ bool EndsWord(uint64_t w, int bytes) {
 std::size_t FixedRow(const char* p, const char* end, node* r) {
   const char* const row = p;
   if (end - p < 47) return 0;
-  int32_t id;
+  int32_t id = 0;
   const char* q = p;
   if (p[0] != ' ') {
     // A number without padding: the places it takes, sign included.
