@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/words.h"
 #include "console/reader.h"
 
 namespace {
@@ -96,24 +97,10 @@ struct Scan {
   }
 };
 
-// The word helpers are forced inline: they run for every field of every
-// row, and their constant widths fold away there.
-
-// Eight bytes from p, the first in the low byte whatever the machine's order.
-[[gnu::always_inline]] inline uint64_t Load8(const char* p) {
-  uint64_t w;
-  std::memcpy(&w, p, 8);
-  return std::endian::native == std::endian::little ? w : __builtin_bswap64(w);
-}
-void Store8(char* p, uint64_t w) {
-  if (std::endian::native != std::endian::little) w = __builtin_bswap64(w);
-  std::memcpy(p, &w, 8);
-}
-
-constexpr uint64_t kEach = 0x0101010101010101ull;  // times a byte: that byte everywhere
-[[gnu::always_inline]] constexpr uint64_t Low(int bytes) {
-  return bytes >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * bytes)) - 1;
-}
+using words::kEach;
+using words::Load8;
+using words::Low;
+using words::Store8;
 
 // Where the value starts in a field of `width` bytes (at most 8) held in the
 // low bytes of w, after the blanks that pad it; `width` when all are blanks.

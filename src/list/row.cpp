@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/words.h"
+
 namespace {
 
 char* Blanks(char* out, std::size_t n) { return std::fill_n(out, n, ' '); }
@@ -65,20 +67,10 @@ char* WriteScore(char* out, float score) {
 // 44 bytes of a fixed layout; each value is converted to eight digits at
 // once and stored as one word ending where its field ends.
 
-constexpr uint64_t kEach = 0x0101010101010101ull;  // times a byte: that byte everywhere
-constexpr uint64_t Low(int bytes) {
-  return bytes >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * bytes)) - 1;
-}
-
-uint64_t Load8(const char* p) {
-  uint64_t w;
-  std::memcpy(&w, p, 8);
-  return std::endian::native == std::endian::little ? w : __builtin_bswap64(w);
-}
-void Store8(char* p, uint64_t w) {
-  if (std::endian::native != std::endian::little) w = __builtin_bswap64(w);
-  std::memcpy(p, &w, 8);
-}
+using words::kEach;
+using words::Load8;
+using words::Low;
+using words::Store8;
 
 // The eight decimal digits of n < 10^8 as numbers 0..9, the most
 // significant in the low byte: halves, then quarters, then digits, each
