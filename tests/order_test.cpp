@@ -174,9 +174,12 @@ bool ReadsWhole(const char* path) {
 TEST_F(Loader, RowsInTheProgramsLayoutAndNearItMatchTheFscanfLoop) {
   std::mt19937 rng(9);
   // Numbers past six places push the rest of the row right, up to eight.
-  const char* ids[] = {"1",        "-1",        "99999",    "-99999",    "123456",    "+5",
-                       "-0",       "0",         "-",        "1-2",       "1234567",   "-1234567",
-                       "12345678", "-1234567x", "99999999", "-12345678", "123456789", "2147483648"};
+  // The first twelve serve for sex and age too, which are mostly one or two
+  // digits: three digits, and a blank between two, are a place away from it.
+  const char* ids[] = {"1",         "-1",       "99999",     "-99999",    "123456",
+                       "+5",        "-0",       "0",         "-",         "1-2",
+                       "123",       "1 2",      "1234567",   "-1234567",  "12345678",
+                       "-1234567x", "99999999", "-12345678", "123456789", "2147483648"};
   // Names with bytes that end a word, or look as if they might.
   const char* names[] = {"A",
                          "ABCDEFGHI",
@@ -196,8 +199,8 @@ TEST_F(Loader, RowsInTheProgramsLayoutAndNearItMatchTheFscanfLoop) {
     int records = 1 + static_cast<int>(rng() % 6);
     for (int i = 0; i < records; ++i) {
       char row[256];
-      std::snprintf(row, sizeof row, "%6s %9s   %6s   %6s   %6s\n", ids[rng() % 18],
-                    names[rng() % 9], ids[rng() % 10], ids[rng() % 10], scores[rng() % 12]);
+      std::snprintf(row, sizeof row, "%6s %9s   %6s   %6s   %6s\n", ids[rng() % 20],
+                    names[rng() % 9], ids[rng() % 12], ids[rng() % 12], scores[rng() % 12]);
       std::string r = row;
       switch (rng() % 8) {
         case 0:

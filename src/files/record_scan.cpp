@@ -160,6 +160,22 @@ template <int kWidth, int kDigitsBy>
   return true;
 }
 
+// "%6d" of a number of one or two digits, as nearly every sex and age is:
+// read without the general conversion, with the same result.
+[[gnu::always_inline]] inline bool SmallInt(const char* p, int32_t* out) {
+  if (((Load8(p) ^ (' ' * kEach)) & Low(4)) != 0) return false;
+  const unsigned tens = static_cast<unsigned char>(p[4]);
+  const unsigned units = static_cast<unsigned>(static_cast<unsigned char>(p[5])) - '0';
+  if (units > 9) return false;
+  if (tens == ' ') {
+    *out = static_cast<int32_t>(units);
+    return true;
+  }
+  if (tens - '0' > 9) return false;
+  *out = static_cast<int32_t>((tens - '0') * 10 + units);
+  return true;
+}
+
 // Whether some byte of the low `bytes` bytes of w is white space or a zero,
 // which cannot be inside a name.
 bool EndsWord(uint64_t w, int bytes) {
@@ -233,7 +249,8 @@ std::size_t FixedRow(const char* p, const char* end, node* r) {
   const int pad = Padding(lo, 8);
   if (pad < 8 && EndsWord(lo >> (8 * pad), 8 - pad)) return 0;
   int32_t sex, age;
-  if (!FixedInt(p + 19, &sex) || !FixedInt(p + 28, &age)) return 0;
+  if (!SmallInt(p + 19, &sex) && !FixedInt(p + 19, &sex)) return 0;
+  if (!SmallInt(p + 28, &age) && !FixedInt(p + 28, &age)) return 0;
   r->id = id;
   r->sex = sex;
   r->age = age;
