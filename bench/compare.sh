@@ -27,8 +27,14 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 # session INPUT: one run of the program in $dir, whose students file is put
 # there beforehand (none of the sessions below changes it: their appends add
-# nothing), so that copying it is not timed.
-session() { (cd "$dir" && printf '%s' "$1" | "$prog"); }
+# nothing), so that copying it is not timed.  The input comes from a file, so
+# that the program is started as the tools are, without a subshell or a pipe
+# whose start would be timed with it.
+session() {
+  local in=$dir/in.${1// /_}
+  [[ -e $in ]] || printf '%s' "$1" > "$in"
+  "$prog" < "$in"
+}
 
 # ratio NAME A B: the median over paired runs of time(A) / time(B), where A
 # and B are functions of this script (so that no shell start is timed).
@@ -44,6 +50,7 @@ ratio() {
 }
 
 "$bin/make-students" "$n" > "$dir/file.txt"
+cd "$dir"
 file=$dir/file.txt
 cp "$file" "$dir/Student_information.txt"
 echo "students file: $n rows, $(stat -c %s "$file") bytes; $(nproc) cores; medians of $runs paired runs"
