@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times whole sessions of the program on a students file of N rows
-# (default 1,000,000) and prints seconds and peak resident memory for each.
+# (default 1,000,000) and prints, for each, the median seconds of RUNS runs
+# (default 3) and the peak resident memory.
 #
-#   bench/session.sh [N]        after: cmake --build --preset release
+#   [RUNS=5] bench/session.sh [N]        after: cmake --build --preset release
 set -euo pipefail
 cd "$(dirname "$0")/.."
 n=${1:-1000000}
@@ -15,14 +16,23 @@ trap 'rm -rf "$dir"' EXIT
 "$bin/make-students" "$n" $((n / 2)) > "$dir/shared.txt"
 { echo "1 3"; cat "$dir/distinct.txt"; echo "0"; echo "0"; } > "$dir/typed.txt"
 
-# run NAME FILE INPUT: one session with FILE as the students file.
+# run NAME FILE INPUT: the session RUNS times (default 3) with FILE as the
+# students file; the median time and the largest peak.  No session changes
+# the file (an append of the list loaded from it adds nothing), so it is
+# copied once, and the writing back of the copy is not timed with the runs.
 run() {
-  local name=$1 file=$2 input=$3
+  local name=$1 file=$2 input=$3 secs=() most=0
   cp "$dir/$file" "$dir/Student_information.txt"
-  local out
-  out=$(cd "$dir" && /usr/bin/time -f "%e %M" "$prog" < "$input" 2>&1 >/dev/null)
-  read -r secs kib <<<"$out"
-  printf '| %-48s | %6.2f | %7.1f |\n' "$name" "$secs" "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')"
+  sync
+  for _ in $(seq "${RUNS:-3}"); do
+    local start=$EPOCHREALTIME kib
+    kib=$(cd "$dir" && /usr/bin/time -f "%M" "$prog" < "$input" 2>&1 >/dev/null)
+    secs+=("$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f", b - a }')")
+    ((kib > most)) && most=$kib
+  done
+  local median
+  median=$(printf '%s\n' "${secs[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+  printf '| %-48s | %6.3f | %7.1f |\n' "$name" "$median" "$(awk -v k="$most" 'BEGIN { print k / 1024 }')"
 }
 session() {  # session NAME FILE TEXT
   printf '%s' "$3" > "$dir/input"
