@@ -75,7 +75,7 @@ using words::Store8;
 // The eight decimal digits of n < 10^8 as numbers 0..9, the most
 // significant in the low byte: halves, then quarters, then digits, each
 // step dividing every lane at once.
-uint64_t EightDigits(uint32_t n) {
+[[gnu::always_inline]] inline uint64_t EightDigits(uint32_t n) {
   uint64_t x = (n / 10000) | (uint64_t{n % 10000} << 32);
   uint64_t q = ((x * 5243) >> 19) & 0x0000007F0000007Full;  // lane / 100
   x = q | ((x - q * 100) << 16);
@@ -85,7 +85,8 @@ uint64_t EightDigits(uint32_t n) {
 
 // The number right-aligned in a word of eight bytes, blanks before it;
 // `width` is how many bytes it takes, sign included.
-uint64_t RightAligned(uint64_t digits, bool negative, int fewest, int* width) {
+[[gnu::always_inline]] inline uint64_t RightAligned(uint64_t digits, bool negative, int fewest,
+                                                    int* width) {
   const int lead = digits == 0 ? 8 : std::countr_zero(digits) / 8;  // zeros before the first digit
   const int d = std::max(8 - lead, fewest);
   uint64_t x = digits + '0' * kEach;
@@ -99,7 +100,14 @@ uint64_t RightAligned(uint64_t digits, bool negative, int fewest, int* width) {
 }
 
 // "%6d" fits, as a word: the number's field ending at the word's end.
-bool FitsInt(int32_t v, uint64_t* word) {
+[[gnu::always_inline]] inline bool FitsInt(int32_t v, uint64_t* word) {
+  // One or two digits, as nearly every sex and age has: no conversion.
+  if (v >= 0 && v < 100) {
+    const auto units = static_cast<uint64_t>('0' + v % 10) << 56;
+    *word = v < 10 ? (' ' * kEach & Low(7)) | units
+                   : (' ' * kEach & Low(6)) | static_cast<uint64_t>('0' + v / 10) << 48 | units;
+    return true;
+  }
   const uint32_t m = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
   if (m > 999999) return false;
   int width;
