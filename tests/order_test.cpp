@@ -191,8 +191,8 @@ TEST_F(Loader, RowsInTheProgramsLayoutAndNearItMatchTheFscanfLoop) {
                          "A B",
                          "\x1B]0;x\x07",
                          "\x7F\x1F"};
-  const char* scores[] = {"80.00", "-0.50", "-0.00",  "999.99", "1000.00", ".50",
-                          "5",     "1e2",   "-99.99", "-.50",   "-",       "1-.00"};
+  const char* scores[] = {"80.00", "-0.50",  "-0.00", "999.99", "1000.00", ".50",   "5",
+                          "1e2",   "-99.99", "-.50",  "-",      "1-.00",   "+5.00", "0.00"};
   int compared = 0;
   for (int trial = 0; trial < 8000; ++trial) {
     std::string file;
@@ -200,7 +200,7 @@ TEST_F(Loader, RowsInTheProgramsLayoutAndNearItMatchTheFscanfLoop) {
     for (int i = 0; i < records; ++i) {
       char row[256];
       std::snprintf(row, sizeof row, "%6s %9s   %6s   %6s   %6s\n", ids[rng() % 20],
-                    names[rng() % 9], ids[rng() % 12], ids[rng() % 12], scores[rng() % 12]);
+                    names[rng() % 9], ids[rng() % 12], ids[rng() % 12], scores[rng() % 14]);
       std::string r = row;
       switch (rng() % 8) {
         case 0:

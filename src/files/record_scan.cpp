@@ -176,6 +176,25 @@ template <int kWidth, int kDigitsBy>
   return true;
 }
 
+// "%6.2f" of a score from 0 to 99.99, as nearly every score is, in the low
+// six bytes of w (its point already found): the cents without the general
+// conversion.
+[[gnu::always_inline]] inline bool SmallScore(uint64_t w, uint32_t* cents) {
+  if ((w & 0xFF) != ' ') return false;
+  const unsigned tens = (w >> 8) & 0xFF;
+  const unsigned units = static_cast<unsigned>((w >> 16) & 0xFF) - '0';
+  const unsigned tenths = static_cast<unsigned>((w >> 32) & 0xFF) - '0';
+  const unsigned hundredths = static_cast<unsigned>((w >> 40) & 0xFF) - '0';
+  if (units > 9 || tenths > 9 || hundredths > 9) return false;
+  unsigned whole = units;
+  if (tens != ' ') {
+    if (tens - '0' > 9) return false;
+    whole += (tens - '0') * 10;
+  }
+  *cents = whole * 100 + tenths * 10 + hundredths;
+  return true;
+}
+
 // Whether some byte of the low `bytes` bytes of w is white space or a zero,
 // which cannot be inside a name.
 bool EndsWord(uint64_t w, int bytes) {
@@ -236,8 +255,9 @@ std::size_t FixedRow(const char* p, const char* end, node* r) {
   const uint64_t score = Load8(p + 37);
   if (((score >> 24) & 0xFF) != '.') return 0;
   uint32_t cents;
-  bool negative;
-  if (!FieldNumber<5, 3>((score & Low(3)) | ((score >> 8) & (Low(5) & ~Low(3))), &cents,
+  bool negative = false;
+  if (!SmallScore(score, &cents) &&
+      !FieldNumber<5, 3>((score & Low(3)) | ((score >> 8) & (Low(5) & ~Low(3))), &cents,
                          &negative)) {
     return 0;
   }
