@@ -32,6 +32,14 @@ class Output {
     buf_[used_++] = c;
   }
   void Flush();
+  // Room for `n` bytes (at most the buffer's size) after what is pending,
+  // for a writer that lays its bytes out in place; Took(m) then takes the
+  // first m of them.
+  char* Room(std::size_t n) {
+    if (kCapacity - used_ < n) Flush();
+    return buf_ + used_;
+  }
+  void Took(std::size_t n) { used_ += n; }
 
   // What a memory Output has received, flushed or not.
   const std::string& collected();

@@ -1,12 +1,11 @@
 #include "list/query.h"
 
-#include <string_view>
-
 #include "list/row.h"
 
 void WriteRow(Console& io, const node& r) {
-  char row[kMaxRow];
-  io.Write(std::string_view(row, FormatRow(r, row)));
+  // Laid out straight into the output's buffer: a list of a million rows
+  // would otherwise copy each one again.
+  io.out.Took(FormatRow(r, io.out.Room(kMaxRow)));
 }
 
 void PrintList(Console& io, const node* head) {
