@@ -115,6 +115,18 @@ using words::Store8;
   return width <= 6;
 }
 
+// The score's word, its field ending where the word ends, for a score from
+// 0 to 99.99 as nearly every score is: no conversion.
+[[gnu::always_inline]] inline bool SmallScore(uint32_t cents, bool negative, uint64_t* word) {
+  if (cents > 9999 || negative) return false;
+  const uint32_t whole = cents / 100;
+  const uint32_t part = cents % 100;
+  const uint64_t tens = whole < 10 ? ' ' : '0' + whole / 10;
+  *word = (' ' * kEach & Low(3)) | tens << 24 | uint64_t{'0' + whole % 10} << 32 |
+          uint64_t{'.'} << 40 | uint64_t{'0' + part / 10} << 48 | uint64_t{'0' + part % 10} << 56;
+  return true;
+}
+
 bool FixedRow(const node& r, char* out) {
   uint64_t id, sex, age;
   if (!FitsInt(r.id, &id) || !FitsInt(r.sex % 2, &sex) || !FitsInt(r.age, &age)) return false;
@@ -122,15 +134,18 @@ bool FixedRow(const node& r, char* out) {
   if (!(std::fabs(d) < 1e5)) return false;
   const auto cents = static_cast<uint32_t>(std::nearbyint(std::fabs(d) * 100.0));
   if (cents > 99999) return false;
-  // The eight digits of the cents become a word of five places for the
-  // whole part (at least one digit, the sign before it), the point and the
-  // two decimals; the field has three places for the whole part.
-  const uint64_t digits = EightDigits(cents);
-  const uint64_t whole = ((digits >> 8) & Low(5)) << 24;  // in the top five bytes
-  int width;
-  uint64_t score = RightAligned(whole, std::signbit(d), 1, &width) >> 24;
-  if (width > 3) return false;
-  score = (score & Low(5)) | (uint64_t{'.'} << 40) | ((digits + '0' * kEach) & ~Low(6));
+  uint64_t score;
+  if (!SmallScore(cents, std::signbit(d), &score)) {
+    // The eight digits of the cents become a word of five places for the
+    // whole part (at least one digit, the sign before it), the point and the
+    // two decimals; the field has three places for the whole part.
+    const uint64_t digits = EightDigits(cents);
+    const uint64_t whole = ((digits >> 8) & Low(5)) << 24;  // in the top five bytes
+    int width;
+    score = RightAligned(whole, std::signbit(d), 1, &width) >> 24;
+    if (width > 3) return false;
+    score = (score & Low(5)) | (uint64_t{'.'} << 40) | ((digits + '0' * kEach) & ~Low(6));
+  }
   // The name: at most nine bytes, right-aligned in [7, 16).
   const uint64_t name = Load8(r.name);
   const uint64_t zeros = (name - kEach) & ~name & (0x80 * kEach);
