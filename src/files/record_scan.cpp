@@ -198,14 +198,12 @@ template <int kWidth, int kDigitsBy>
 // Whether some byte of the low `bytes` bytes of w is white space or a zero,
 // which cannot be inside a name.
 bool EndsWord(uint64_t w, int bytes) {
-  // Bytes below 14 or blanks are suspects; the rare suspect that is a
-  // harmless control byte is looked at alone.
+  // Bytes up to the blank are suspects (some byte is one exactly when this
+  // flags any); the rare suspect that is a harmless control byte is looked
+  // at alone.
   const uint64_t mask = Low(bytes);
-  const uint64_t keep = ~mask & ('A' * kEach);
-  const uint64_t x = (w & mask) | keep;
-  const uint64_t blank = x ^ (' ' * kEach);
-  const uint64_t suspects = ((x - 14 * kEach) & ~x) | ((blank - kEach) & ~blank);
-  if ((suspects & (0x80 * kEach)) == 0) return false;
+  const uint64_t x = (w & mask) | (~mask & ('A' * kEach));
+  if (((x - 0x21 * kEach) & ~x & (0x80 * kEach)) == 0) return false;
   for (int i = 0; i < bytes; ++i) {
     int c = static_cast<int>((w >> (8 * i)) & 0xFF);
     if (c == 0 || IsSpace(c)) return true;
