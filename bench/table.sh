@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # Runs every benchmark and prints the README's performance table: time per
 # command at each size, and the largest growth over one doubling (250k..4M
-# where measured, else 125k..1M).
+# where measured, else 125k..1M).  REPS=5 gives the median of five runs
+# instead of one (some twenty minutes): on a virtual machine one run of the
+# large sizes moves by a third with the cost of fresh memory.
 #
 #   bench/table.sh        after: cmake --build --preset release
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=${BIN:-build/release/bin}
-"$bin/students_bench" --benchmark_format=csv "$@" 2>/dev/null | awk -F, '
-  /^"/ {
+reps=${REPS:-1}
+repeat=()
+if ((reps > 1)); then repeat=(--benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true); fi
+"$bin/students_bench" --benchmark_format=csv "${repeat[@]}" "$@" 2>/dev/null | awk -F, -v reps="$reps" '
+  /^"/ && (reps == 1 || /_median"/) {
+    sub(/_median"/, "\"", $1)
     split($1, part, "/"); name = substr(part[1], 2); n = part[2] + 0; sub(/"$/, "", n)
     t = $3 + 0; unit = $5; gsub(/"/, "", unit)
     if (unit == "ns") t /= 1e6; else if (unit == "us") t /= 1e3; else if (unit == "s") t *= 1e3
