@@ -23,6 +23,14 @@ uint64_t* Zeroed(uint64_t bits) {
   return p;
 }
 
+// Whether `number` (biased) is among the numbers kept from an earlier
+// reading of the file; none are when there is no such reading.
+bool InKept(const known::Numbers* kept, uint32_t number) {
+  if (kept == nullptr || number < kept->low) return false;
+  const uint64_t b = uint64_t{number} - kept->low;
+  return b < kept->span && Test(kept->bits, b);
+}
+
 }  // namespace
 
 NewNumbers::~NewNumbers() {
@@ -44,22 +52,16 @@ bool NewNumbers::AddFromFile(int32_t id) {
   return true;
 }
 
-bool NewNumbers::Prepare(const node* head, std::size_t* n, uint32_t* low, uint32_t* high) {
-  *n = 0;
-  *low = UINT32_MAX;
-  *high = 0;
-  for (const node* r = head; r != nullptr; r = r->next, ++*n) {
-    *low = std::min(*low, Biased(r->id));
-    *high = std::max(*high, Biased(r->id));
+bool NewNumbers::Decide(const node* head, const known::Numbers* kept) {
+  std::size_t n = 0;
+  uint32_t low = UINT32_MAX;
+  uint32_t high = 0;
+  for (const node* r = head; r != nullptr; r = r->next, ++n) {
+    low = std::min(low, Biased(r->id));
+    high = std::max(high, Biased(r->id));
   }
-  marks_ = Zeroed(*n);
-  return marks_ != nullptr;
-}
-
-bool NewNumbers::Decide(const node* head) {
-  std::size_t n;
-  uint32_t low, high;
-  if (!Prepare(head, &n, &low, &high)) return false;
+  marks_ = Zeroed(n);
+  if (marks_ == nullptr) return false;
   if (n == 0) return true;
   for (std::size_t i = 0; i < count_; ++i) {
     low = std::min(low, file_[i]);
@@ -67,68 +69,28 @@ bool NewNumbers::Decide(const node* head) {
   }
   const uint64_t span = uint64_t{high} - low + 1;
   if (span <= kMostBits && span <= 16 * (uint64_t{count_} + n) + 4096) {
-    return DecideByBitmap(head, low, span);
+    return DecideByBitmap(head, low, span, kept);
   }
-  return DecideBySorting(head, n);
+  return DecideBySorting(head, n, kept);
 }
 
-bool NewNumbers::DecideByBitmap(const node* head, uint32_t low, uint64_t span) {
+bool NewNumbers::DecideByBitmap(const node* head, uint32_t low, uint64_t span,
+                                const known::Numbers* kept) {
   uint64_t* seen = Zeroed(span);
   if (seen == nullptr) return false;
   for (std::size_t i = 0; i < count_; ++i) Set(seen, file_[i] - low);
   std::size_t pos = 0;
   for (const node* r = head; r != nullptr; r = r->next, ++pos) {
-    const uint64_t b = Biased(r->id) - low;
-    if (Test(seen, b)) continue;
-    Set(seen, b);
+    const uint32_t number = Biased(r->id);
+    if (Test(seen, number - low) || InKept(kept, number)) continue;
+    Set(seen, number - low);
     Mark(pos);
   }
   heap::Release(seen);
   return true;
 }
 
-bool NewNumbers::DecideWith(const node* head, const known::Numbers& file) {
-  std::size_t n;
-  uint32_t low, high;
-  if (!Prepare(head, &n, &low, &high)) return false;
-  if (n == 0) return true;
-  auto in_file = [&file](uint32_t number) {
-    const uint64_t b = uint64_t{number} - file.low;
-    return number >= file.low && b < file.span && Test(file.bits, b);
-  };
-  // The first record of each number: by a bitmap of the list's own
-  // numbers, or by sorting them where they are too spread for one.
-  const uint64_t span = uint64_t{high} - low + 1;
-  if (span <= kMostBits && span <= 16 * uint64_t{n} + 4096) {
-    uint64_t* seen = Zeroed(span);
-    if (seen == nullptr) return false;
-    std::size_t pos = 0;
-    for (const node* r = head; r != nullptr; r = r->next, ++pos) {
-      const uint32_t number = Biased(r->id);
-      if (in_file(number) || Test(seen, number - low)) continue;
-      Set(seen, number - low);
-      Mark(pos);
-    }
-    heap::Release(seen);
-    return true;
-  }
-  heap::Array<uint64_t> keys(n);
-  heap::Array<uint64_t> scratch(n);
-  if (!keys.ok() || !scratch.ok()) return false;
-  std::size_t pos = 0;
-  for (const node* r = head; r != nullptr; r = r->next, ++pos) {
-    keys[pos] = uint64_t{Biased(r->id)} << 32 | pos;
-  }
-  SortByUpperHalf(keys.data(), scratch.data(), n);
-  for (std::size_t g = 0; g < n;) {
-    const auto number = static_cast<uint32_t>(keys[g] >> 32);
-    if (!in_file(number)) Mark(keys[g] & 0xFFFFFFFFu);
-    while (g < n && keys[g] >> 32 == number) ++g;
-  }
-  return true;
-}
-
-bool NewNumbers::DecideBySorting(const node* head, std::size_t n) {
+bool NewNumbers::DecideBySorting(const node* head, std::size_t n, const known::Numbers* kept) {
   const std::size_t total = count_ + n;
   heap::Array<uint64_t> keys(total);
   heap::Array<uint64_t> scratch(total);
@@ -140,9 +102,9 @@ bool NewNumbers::DecideBySorting(const node* head, std::size_t n) {
     keys[k++] = uint64_t{Biased(r->id)} << 32 | pos++;
   SortByUpperHalf(keys.data(), scratch.data(), total);
   for (std::size_t g = 0; g < total;) {
-    const uint64_t number = keys[g] >> 32;
+    const auto number = static_cast<uint32_t>(keys[g] >> 32);
     const uint64_t first = keys[g] & 0xFFFFFFFFu;
-    if (first != kFromFile) Mark(first);
+    if (first != kFromFile && !InKept(kept, number)) Mark(first);
     while (g < total && keys[g] >> 32 == number) ++g;
   }
   return true;

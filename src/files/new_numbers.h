@@ -9,6 +9,8 @@
 // stable radix sort by number groups them: a group whose first key is the
 // file's is not appended, else its first key names the record to append.
 // Linear either way, without the cache misses of a hash table's probes.
+// Numbers kept from an earlier reading of the file (known_numbers.h) are
+// tested against, in place of the file's numbers added one by one.
 #pragma once
 
 #include <cstddef>
@@ -27,32 +29,27 @@ class NewNumbers {
 
   // A number the file holds; false when memory ran out.
   bool AddFromFile(int32_t id);
-  // Decides for the list at `head`, after every number of the file; false
-  // when memory ran out.
-  bool Decide(const node* head);
-  // Decides for the list at `head` from the file's numbers kept from an
-  // earlier reading, with no AddFromFile; false when memory ran out.
-  bool DecideWith(const node* head, const known::Numbers& file);
+  // Decides for the list at `head`, after every number of the file, or with
+  // `kept`, the file's numbers kept from an earlier reading, in place of
+  // AddFromFile; false when memory ran out.
+  bool Decide(const node* head, const known::Numbers* kept = nullptr);
   // Whether the record at position `pos` (from 0) is to be appended.
   bool Appends(std::size_t pos) const { return (marks_[pos / 64] >> (pos % 64)) & 1; }
   // How many records are to be appended.
   std::size_t appended() const { return appended_; }
 
  private:
-  // Sizes the marks for the list and finds its numbers' range.
-  bool Prepare(const node* head, std::size_t* n, uint32_t* low, uint32_t* high);
-  bool DecideByBitmap(const node* head, uint32_t low, uint64_t span);
-  bool DecideBySorting(const node* head, std::size_t n);
-
-  std::size_t expected_;
-  uint32_t* file_ = nullptr;  // the file's numbers, biased to unsigned order
-  std::size_t count_ = 0;
-  std::size_t capacity_ = 0;
+  bool DecideByBitmap(const node* head, uint32_t low, uint64_t span, const known::Numbers* kept);
+  bool DecideBySorting(const node* head, std::size_t n, const known::Numbers* kept);
   void Mark(uint64_t pos) {
     marks_[pos / 64] |= uint64_t{1} << (pos % 64);
     ++appended_;
   }
 
+  std::size_t expected_;
+  uint32_t* file_ = nullptr;  // the file's numbers, biased to unsigned order
+  std::size_t count_ = 0;
+  std::size_t capacity_ = 0;
   uint64_t* marks_ = nullptr;
   std::size_t appended_ = 0;
 };

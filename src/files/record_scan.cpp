@@ -142,12 +142,8 @@ template <int kWidth, int kDigitsBy>
   uint64_t x = w << (8 * (8 - kWidth));
   const uint64_t below = Low(first + 8 - kWidth);
   x = (x & ~below) | ('0' * kEach & below);
-  if ((((x + 0x46 * kEach) | (x - '0' * kEach)) & (0x80 * kEach)) != 0) return false;
-  x -= '0' * kEach;  // eight digits, the most significant in the low byte
-  x = (x * 10 + (x >> 8)) & 0x00FF00FF00FF00FFull;
-  x = (x * 100 + (x >> 16)) & 0x0000FFFF0000FFFFull;
-  x = (x * 10000 + (x >> 32)) & 0xFFFFFFFFull;
-  *magnitude = static_cast<uint32_t>(x);
+  if (DigitRun(x) < 8) return false;
+  *magnitude = DigitsValue(x, 8);
   return true;
 }
 

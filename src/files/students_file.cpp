@@ -95,13 +95,12 @@ node* ReadFile(Console& io) {
   // The file's numbers are kept for a later append, if it reads whole.
   os::Info before;
   const bool stamped = f.GetInfo(&before);
-  known::Start();
   Input in(FileSource, &f, nullptr);
   if (in.Peek() < 0 && !in.failed()) {
-    known::Forget();
     io.Line(text::kEmptyFile);
     return nullptr;
   }
+  known::Start();
   node* head = nullptr;
   node* rear = nullptr;
   std::size_t rows = 0;
@@ -211,7 +210,7 @@ void AddFile(Console& io, const node* head) {
   known::Numbers in_file;
   bool decided;
   if (known::Lookup(info, &in_file)) {
-    decided = numbers.DecideWith(head, in_file);
+    decided = numbers.Decide(head, &in_file);
   } else {
     if (!ReadIds(io, f, numbers)) return;
     decided = numbers.Decide(head);
@@ -222,6 +221,9 @@ void AddFile(Console& io, const node* head) {
   }
   // Every number is there already: the file is not touched.
   if (numbers.appended() == 0) return;
+  // Past here the file changes, or is cut back: what a reading kept of it
+  // no longer holds.
+  known::Forget();
   // A last byte that is not white space would run into the first new row.
   char last = '\n';
   if (size > 0 && f.ReadAt(&last, 1, size - 1) != 1) {
@@ -241,8 +243,6 @@ void AddFile(Console& io, const node* head) {
   }
   RowWriter out(journaled ? journal.rows() : f);
   bool ok = WriteNewRows(out, head, numbers, !IsSpace(static_cast<unsigned char>(last)));
-  // Rows on their way may reach the file, whatever follows.
-  if (out.wrote_any() || out.bytes() > 0) known::Forget();
   if (!journaled) {
     if (ok && out.wrote_any() && !f.Sync()) ok = false;
     if (!ok) {
