@@ -18,16 +18,21 @@ bool Refused() {
 }
 
 // The sort and the append read their scratch arrays of millions of entries
-// in random order; on huge pages those reads rarely miss the TLB.
+// in random order; on huge pages those reads rarely miss the TLB.  Such an
+// array is also new memory each time (the C library hands it back to the
+// system when it is released), and faulting it in a huge page at a time
+// costs a few hundred times fewer faults than 4 KiB at a time; it is
+// rounded up to whole huge pages so that its tail is not the exception.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-constexpr std::size_t kLarge = 2 * kHugePage;
 
 void* Allocate(std::size_t bytes) { return Refused() ? nullptr : AllocateSpare(bytes); }
 
 void* AllocateSpare(std::size_t bytes) {
-  if (bytes < kLarge) return os::AllocateAligned(alignof(std::max_align_t), bytes);
-  void* p = os::AllocateAligned(kHugePage, bytes);
-  if (p != nullptr) os::AdviseHugePages(p, bytes - bytes % kHugePage);
+  if (bytes < kHugePage) return os::AllocateAligned(alignof(std::max_align_t), bytes);
+  const std::size_t whole = bytes + (kHugePage - bytes % kHugePage) % kHugePage;
+  if (whole < bytes) return nullptr;
+  void* p = os::AllocateAligned(kHugePage, whole);
+  if (p != nullptr) os::AdviseHugePages(p, whole);
   return p;
 }
 
