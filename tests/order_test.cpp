@@ -97,6 +97,53 @@ TEST(Order, ExtremeNumbersAndSpecialShapes) {
   ExpectSameOrder({3});
 }
 
+// With distinct numbers the exchange sort is plain sorting, so long lists
+// need no quadratic oracle: each record must carry the payload it started
+// with.  The shapes give one long cycle, many short ones (more than one
+// batch of walks) and a random mix.
+TEST(Order, LongListsOfDistinctNumbersKeepEachPayloadWithItsNumber) {
+  std::mt19937 rng(5);
+  auto shuffled = [&](std::size_t n) {
+    std::vector<int32_t> ids(n);
+    for (std::size_t i = 0; i < n; ++i) ids[i] = static_cast<int32_t>(i);
+    std::shuffle(ids.begin(), ids.end(), rng);
+    return ids;
+  };
+  std::vector<std::pair<const char*, std::vector<int32_t>>> shapes;
+  shapes.emplace_back("random", shuffled(300000));
+  std::vector<int32_t> pairs(9000), rotated(50000), random_pairs = shuffled(0);
+  for (std::size_t i = 0; i < pairs.size(); ++i) pairs[i] = static_cast<int32_t>(i ^ 1);
+  for (std::size_t i = 0; i < rotated.size(); ++i)
+    rotated[i] = static_cast<int32_t>((i + 1) % rotated.size());
+  random_pairs.resize(40000);
+  for (std::size_t i = 0; i < random_pairs.size(); ++i) random_pairs[i] = static_cast<int32_t>(i);
+  std::vector<int32_t> order_of = shuffled(random_pairs.size());
+  for (std::size_t i = 0; i + 1 < order_of.size(); i += 2)
+    std::swap(random_pairs[order_of[i]], random_pairs[order_of[i + 1]]);
+  shapes.emplace_back("neighbours swapped", pairs);
+  shapes.emplace_back("one long cycle", rotated);
+  shapes.emplace_back("random pairs swapped", random_pairs);
+  for (const auto& [shape, ids] : shapes) {
+    SCOPED_TRACE(shape);
+    std::vector<std::size_t> started_at(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) started_at[static_cast<std::size_t>(ids[i])] = i;
+    node* head = Chain(ids);
+    ASSERT_TRUE(order(head));
+    std::size_t k = 0, wrong = 0;
+    for (const node* r = head; r != nullptr; r = r->next, ++k) {
+      const std::size_t i = started_at[k];
+      if (r->id != static_cast<int32_t>(k) || r->name != "n" + std::to_string(i) ||
+          r->sex != static_cast<int32_t>(i * 7) || r->age != static_cast<int32_t>(i * 13) ||
+          r->score != static_cast<float>(i) + 0.25f) {
+        ++wrong;
+      }
+    }
+    EXPECT_EQ(k, ids.size());
+    EXPECT_EQ(wrong, 0u);
+    DeleteWhole(head);
+  }
+}
+
 TEST(Order, AnExhaustedHeapLeavesTheListAsItWas) {
   node* head = Chain({3, 1, 2, 1});
   const std::string before = Dump(head);

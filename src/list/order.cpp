@@ -133,54 +133,113 @@ bool Sources(const uint64_t* keys, std::size_t n, uint32_t* src, uint64_t* spare
   return true;
 }
 
-// Where payloads are while they move: for each position i, where[i] (the
-// position now holding the payload that started at i) in the low half and
-// who[i] (the start of the payload now at i) in the high half.  One word a
-// position, so that the memory of the keys serves again.
-struct Places {
-  uint64_t* w;
-  uint32_t Where(std::size_t i) const { return static_cast<uint32_t>(w[i]); }
-  uint32_t Who(std::size_t i) const { return static_cast<uint32_t>(w[i] >> 32); }
-  void SetWhere(std::size_t i, uint32_t v) { w[i] = (w[i] & ~uint64_t{0xFFFFFFFF}) | v; }
-  void SetWho(std::size_t i, uint32_t v) { w[i] = (w[i] & 0xFFFFFFFF) | uint64_t{v} << 32; }
-};
+// Each position's record and where its payload comes from, in one 16-byte
+// entry (two words: the record pointer bit for bit, then the source), so
+// that one fetch brings both; the memory is the keys' and the radix sort's
+// second array, no longer needed.  A source is a position, or one of these:
+constexpr uint32_t kFilled = 0xFFFFFFFFu;  // the position has its payload
+constexpr uint32_t kStart = 0x80000000u;   // | k: a walk began here, start k
+constexpr std::size_t kMaxPositions = kStart;
 
-// The record pointers live in the keys' words, copied bit for bit.
 constexpr std::size_t kPointer = sizeof(void*);
 static_assert(kPointer <= sizeof(uint64_t));
-node* At(const uint64_t* at, std::size_t i) {
-  node* r;
-  std::memcpy(&r, &at[i], kPointer);
-  return r;
-}
-void PutAt(uint64_t* at, std::size_t i, node* r) { std::memcpy(&at[i], &r, kPointer); }
 
-// Puts the payload from position src[k] at position k, for every k, by
-// swaps in position order; at[i] is the record at position i.  Unlike a walk
-// along the permutation's cycles, each step's positions are known from src
-// well before it runs, so the records it reaches are fetched ahead of need.
-void Permute(const uint64_t* at, const uint32_t* src, Places places, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) places.w[i] = uint64_t{i} << 32 | i;
-  constexpr std::size_t kAhead = 8;
-  for (std::size_t k = 0; k < n; ++k) {
-    if (k + 3 * kAhead < n) __builtin_prefetch(&places.w[src[k + 3 * kAhead]]);
-    if (k + 2 * kAhead < n) __builtin_prefetch(&at[places.Where(src[k + 2 * kAhead])]);
-    if (k + kAhead < n) {
-      const char* ahead = reinterpret_cast<const char*>(At(at, places.Where(src[k + kAhead])));
-      __builtin_prefetch(ahead, 1);
-      __builtin_prefetch(ahead + kPayload - 1, 1);
+struct Entries {
+  uint64_t* w;
+  node* At(std::size_t i) const {
+    node* r;
+    std::memcpy(&r, &w[2 * i], kPointer);
+    return r;
+  }
+  void Set(std::size_t i, node* r, uint32_t source) {
+    std::memcpy(&w[2 * i], &r, kPointer);
+    w[2 * i + 1] = source;
+  }
+  uint32_t Source(std::size_t i) const { return static_cast<uint32_t>(w[2 * i + 1]); }
+  void SetSource(std::size_t i, uint32_t v) { w[2 * i + 1] = v; }
+  const void* Line(std::size_t i) const { return &w[2 * i]; }
+};
+
+// A walk's first record: its payload, kept before it is overwritten, for
+// the walk that ends there.
+struct Start {
+  Payload held;
+  node* at;
+  uint32_t source;
+};
+constexpr std::size_t kStarts = 1024;
+
+// One walk along a cycle of the permutation: `cur` is the record that
+// receives a payload next, from position `from`; `prev` still waits for
+// `cur`'s own payload (nullptr at the walk's first step).
+struct Walker {
+  node* prev;
+  node* cur;
+  uint32_t from;
+  bool live;
+};
+constexpr int kWalkers = 16;
+
+void Move(node* to, const void* from) { std::memcpy(to, from, kPayload); }
+void Fetch(const node* r) {
+  __builtin_prefetch(r, 1);
+  __builtin_prefetch(reinterpret_cast<const char*>(r) + kPayload - 1, 1);
+}
+
+// Puts the payload from each position's source at that position, moving
+// every payload once, along the permutation's cycles.  A walk along one
+// cycle waits on memory at every step, so sixteen walks go on at once, in
+// turn, each fetching its next entry and record one turn ahead of need.  The
+// walks begin at up to kStarts positions taken in position order and not yet
+// filled; each ends where any of them began, taking that start's kept
+// payload, so one batch fills every cycle through its starts.  `starts`
+// holds kStarts.
+void Permute(Entries e, std::size_t n, Start* starts) {
+  std::size_t scan = 0;
+  for (;;) {
+    std::size_t count = 0;
+    for (; scan < n && count < kStarts; ++scan) {
+      const uint32_t source = e.Source(scan);
+      if (source == kFilled || source == scan) continue;
+      Start& s = starts[count];
+      s.at = e.At(scan);
+      s.source = source;
+      std::memcpy(&s.held, s.at, kPayload);
+      e.SetSource(scan, kStart | static_cast<uint32_t>(count));
+      ++count;
     }
-    const uint32_t p = places.Where(src[k]);
-    if (p == k) continue;
-    node* here = At(at, k);
-    node* there = At(at, p);
-    Payload held;
-    std::memcpy(&held, here, kPayload);
-    std::memcpy(here, there, kPayload);
-    std::memcpy(there, &held, kPayload);
-    const uint32_t w = places.Who(k);
-    places.SetWho(p, w);
-    places.SetWhere(w, p);
+    if (count == 0) return;
+    std::size_t begun = 0;
+    int live = 0;
+    auto begin = [&](Walker& w) {
+      w.live = begun < count;
+      if (!w.live) return;
+      const Start& s = starts[begun++];
+      w = Walker{nullptr, s.at, s.source, true};
+      __builtin_prefetch(e.Line(w.from), 1);
+      ++live;
+    };
+    Walker walkers[kWalkers];
+    for (Walker& w : walkers) begin(w);
+    while (live > 0) {
+      for (Walker& w : walkers) {
+        if (!w.live) continue;
+        if (w.prev != nullptr) Move(w.prev, w.cur);
+        const uint32_t source = e.Source(w.from);
+        e.SetSource(w.from, kFilled);
+        if (source & kStart) {
+          Move(w.cur, &starts[source & ~kStart].held);
+          --live;
+          begin(w);
+          continue;
+        }
+        w.prev = w.cur;
+        w.cur = e.At(w.from);
+        w.from = source;
+        Fetch(w.cur);
+        __builtin_prefetch(e.Line(source), 1);
+      }
+    }
   }
 }
 
@@ -193,22 +252,27 @@ bool order(node* head) {
     if (r->next != nullptr && r->id > r->next->id) ascending = false;
   }
   if (ascending) return true;  // the exchange sort would swap nothing
+  // Positions must leave room for the marks above; such a list would not
+  // fit in memory anyway.
+  if (n >= kMaxPositions) return false;
 
-  // Scratch memory stays at 20 bytes a record: the sources, the keys and the
-  // radix sort's second array; then the keys' memory holds a pointer to each
-  // record and the second array where each payload is, with no new memory
-  // to fault in.
+  // Scratch memory stays at 20 bytes a record: the sources, and two words a
+  // record that hold the keys and the radix sort's second array, then the
+  // entries of the permutation, with no new memory to fault in.
   heap::Array<uint32_t> src(n);
-  heap::Array<uint64_t> keys(n);
-  heap::Array<uint64_t> scratch(n);
-  if (!src.ok() || !keys.ok() || !scratch.ok()) return false;
+  heap::Array<uint64_t> words(2 * n);
+  heap::Array<Start> starts(kStarts);
+  if (!src.ok() || !words.ok() || !starts.ok()) return false;
+  uint64_t* keys = words.data();
+  uint64_t* scratch = words.data() + n;
   std::size_t i = 0;
   for (node* r = head; r != nullptr; r = r->next, ++i) keys[i] = uint64_t{Biased(r->id)} << 32 | i;
-  SortByUpperHalf(keys.data(), scratch.data(), n);
-  if (!Sources(keys.data(), n, src.data(), scratch.data())) return false;
+  SortByUpperHalf(keys, scratch, n);
+  if (!Sources(keys, n, src.data(), scratch)) return false;
+  Entries e{words.data()};
   i = 0;
-  for (node* r = head; r != nullptr; r = r->next) PutAt(keys.data(), i++, r);
-  Permute(keys.data(), src.data(), Places{scratch.data()}, n);
+  for (node* r = head; r != nullptr; r = r->next, ++i) e.Set(i, r, src[i]);
+  Permute(e, n, starts.data());
   return true;
 }
 
