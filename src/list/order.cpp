@@ -101,22 +101,26 @@ void PlaceGroup(const uint64_t* keys, std::size_t m, std::size_t n, const Fenwic
   }
 }
 
-// Where each record's payload comes from, by position in the sorted list:
-// src[k] is the list position whose payload goes to position k.  keys are
-// sorted (number, position) pairs; `spare` holds n words, for a tree over
-// the positions.  False when the heap has no room.
-bool Sources(const uint64_t* keys, std::size_t n, uint32_t* src, uint64_t* spare) {
-  std::size_t largest_group = 1;
+// The most records that share one number, in sorted (number, position)
+// keys.
+std::size_t LargestGroup(const uint64_t* keys, std::size_t n) {
+  std::size_t largest = 1;
   for (std::size_t g = 0, e; g < n; g = e) {
     for (e = g + 1; e < n && KeyId(keys[e]) == KeyId(keys[g]);) ++e;
-    largest_group = std::max(largest_group, e - g);
+    largest = std::max(largest, e - g);
   }
-  if (largest_group == 1) {
-    for (std::size_t k = 0; k < n; ++k) src[k] = KeyPos(keys[k]);
-    return true;
-  }
-  heap::Array<uint64_t> slot_tree(largest_group);
-  heap::Array<uint32_t> c(largest_group);
+  return largest;
+}
+
+// Where each record's payload comes from, by position in the sorted list,
+// when numbers repeat (at most `largest` records to one): src[k] is the list
+// position whose payload goes to position k.  keys are sorted (number,
+// position) pairs; `spare` holds n words, for a tree over the positions.
+// False when the heap has no room.
+bool Sources(const uint64_t* keys, std::size_t n, std::size_t largest, uint32_t* src,
+             uint64_t* spare) {
+  heap::Array<uint64_t> slot_tree(largest);
+  heap::Array<uint32_t> c(largest);
   if (!slot_tree.ok() || !c.ok()) return false;
   Fenwick smaller(spare, n);
   smaller.Clear();
@@ -256,22 +260,31 @@ bool order(node* head) {
   // fit in memory anyway.
   if (n >= kMaxPositions) return false;
 
-  // Scratch memory stays at 20 bytes a record: the sources, and two words a
-  // record that hold the keys and the radix sort's second array, then the
-  // entries of the permutation, with no new memory to fault in.
-  heap::Array<uint32_t> src(n);
+  // Scratch memory is two words a record, which hold the keys and the radix
+  // sort's second array, then the entries of the permutation, with no new
+  // memory to fault in; when numbers repeat, 4 bytes more a record for the
+  // sources.  The keys sit in the upper half, so that entries written from
+  // the bottom only ever overwrite keys already read.
   heap::Array<uint64_t> words(2 * n);
   heap::Array<Start> starts(kStarts);
-  if (!src.ok() || !words.ok() || !starts.ok()) return false;
-  uint64_t* keys = words.data();
-  uint64_t* scratch = words.data() + n;
+  if (!words.ok() || !starts.ok()) return false;
+  uint64_t* scratch = words.data();
+  uint64_t* keys = words.data() + n;
   std::size_t i = 0;
   for (node* r = head; r != nullptr; r = r->next, ++i) keys[i] = uint64_t{Biased(r->id)} << 32 | i;
   SortByUpperHalf(keys, scratch, n);
-  if (!Sources(keys, n, src.data(), scratch)) return false;
   Entries e{words.data()};
-  i = 0;
-  for (node* r = head; r != nullptr; r = r->next, ++i) e.Set(i, r, src[i]);
+  const std::size_t largest = LargestGroup(keys, n);
+  if (largest == 1) {
+    // Distinct numbers: a position's source is where its key came from.
+    i = 0;
+    for (node* r = head; r != nullptr; r = r->next, ++i) e.Set(i, r, KeyPos(keys[i]));
+  } else {
+    heap::Array<uint32_t> src(n);
+    if (!src.ok() || !Sources(keys, n, largest, src.data(), scratch)) return false;
+    i = 0;
+    for (node* r = head; r != nullptr; r = r->next, ++i) e.Set(i, r, src[i]);
+  }
   Permute(e, n, starts.data());
   return true;
 }
