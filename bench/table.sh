@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs every benchmark and prints the README's performance table: time per
-# command at each size, and the largest growth over one doubling (250k..4M
-# where measured, else 125k..1M).  REPS=5 gives the median of five runs
-# instead of one (some twenty minutes): on a virtual machine one run of the
-# large sizes moves by a third with the cost of fresh memory.
+# command at each size, the largest growth over one doubling (250k..4M
+# where measured, else 125k..1M) and the mean growth over those doublings.
+# REPS=5 gives the median of five runs instead of one (some twenty
+# minutes): on a virtual machine one run of the large sizes moves by a third
+# with the cost of fresh memory.
 #
 #   bench/table.sh        after: cmake --build --preset release
 set -euo pipefail
@@ -22,17 +23,20 @@ if ((reps > 1)); then repeat=(--benchmark_repetitions="$reps" --benchmark_report
     ms[name, n] = t
   }
   END {
-    print "| command | 10^3 | 10^4 | 10^5 | 10^6 | most over one doubling |"
-    print "|---|---:|---:|---:|---:|---:|"
+    print "| command | 10^3 | 10^4 | 10^5 | 10^6 | most over one doubling | mean over the doublings |"
+    print "|---|---:|---:|---:|---:|---:|---:|"
     for (i = 1; i <= count; i++) {
       name = order[i]; line = "| " name
       for (n = 1000; n <= 1000000; n *= 10)
         line = line (((name, n) in ms) ? sprintf(" | %.3g ms", ms[name, n]) : " | -")
-      worst = ""
+      worst = ""; first = ""; last = ""; steps = 0
       for (n = ((name, 4000000) in ms) ? 250000 : 125000; n < 4000000; n *= 2)
         if (((name, n) in ms) && ((name, 2 * n) in ms) && ms[name, n] > 0) {
           r = ms[name, 2 * n] / ms[name, n]; if (worst == "" || r > worst) worst = r
+          if (first == "") first = ms[name, n]
+          last = ms[name, 2 * n]; ++steps
         }
-      print line " | " (worst == "" ? "-" : sprintf("%.2fx", worst)) " |"
+      mean = steps ? sprintf("%.2fx", exp(log(last / first) / steps)) : "-"
+      print line " | " (worst == "" ? "-" : sprintf("%.2fx", worst)) " | " mean " |"
     }
   }'
