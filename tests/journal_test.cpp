@@ -10,6 +10,7 @@
 #include "support/gbk.h"
 #include "support/session.h"
 #include "support/texts.h"
+#include "support/turns.h"
 
 namespace {
 
@@ -122,6 +123,33 @@ TEST_F(Journal, AJournalWhoseCheckWordIsWrongIsNeverApplied) {
   PutFile(kJournal, journal);
   RunSession("0");
   EXPECT_EQ(GetFile(kTxt), kOldStudents + R("2", "N") + R("3", "N") + R("4", "N") + R("5", "N"));
+}
+
+// A journal that appears while a session runs (another session was killed
+// meanwhile) is completed by the next command, which then reads the file as
+// completed: an append does not write the journal's numbers again, and a
+// load has them.
+TEST_F(Journal, ACommandThatCompletesAJournalReadsTheCompletedFile) {
+  const std::string journal = CommittedJournal(kOldStudents, TypedList(5));
+  const std::string complete = kOldStudents + R("2", "N") + R("3", "N") + R("4", "N") + R("5", "N");
+  struct Case {
+    const char* command;
+    std::string file_after;
+  } const cases[] = {
+      {"8 2 0\n", complete + R("6", "N")},
+      {"1 4 2 0\n", complete},
+  };
+  for (const Case& c : cases) {
+    PutFile(kTxt, kOldStudents);
+    Turns session;
+    session.turns = {{nullptr, TypedList(6)}, {[&] { PutFile(kJournal, journal); }, c.command}};
+    session.Run();
+    EXPECT_EQ(GetFile(kTxt), c.file_after) << c.command;
+    EXPECT_EQ(GetFile(kJournal), std::nullopt) << c.command;
+    if (c.command[0] == '1') {
+      EXPECT_BYTES(complete, LastPrint(session.screen));
+    }
+  }
 }
 
 }  // namespace

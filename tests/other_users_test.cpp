@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -170,6 +172,36 @@ TEST_F(OtherUsers, AnExportNeverWritesAFileAnotherUserMadeBesideIt) {
   EXPECT_NE(Lstat(kCsv).st_ino, Lstat(kOldTemp).st_ino);
   EXPECT_EQ(GetFile(kOldTemp), "");
   EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kOldTemp + " ");
+}
+
+// B's files at the names A's export draws (B can guess no name; here the
+// draws are the test's) are neither written nor taken for leftovers of A's
+// killed exports, with a file made without a name or under a name.
+TEST_F(OtherUsers, AnotherUsersFilesAtTemporaryNamesAreNeverWrittenOrRemoved) {
+  const std::string first = std::string(kCsv) + ".tmp.0000000000000001";
+  const std::string second = std::string(kCsv) + ".tmp.0000000000000002";
+  for (bool unnamed : {true, false}) {
+    PutFile(kCsv, "old\n");
+    Own(kCsv, kA, kA, 0644);
+    DoAs(kB, kB, [&] {
+      for (const std::string& name : {first, second}) {
+        PutFile(name, "B's\n");
+        chmod(name.c_str(), 0666);
+      }
+    });
+    std::string out = InChild(AsUser(kA, kA), [&] {
+      InjectFaults faults;
+      faults.Draw({1, 2, 3});
+      if (!unnamed) faults.Fail("open export-temp", 1, EOPNOTSUPP);
+      return RunSession(MakeList({"1 A"}) + "8 1 0");
+    });
+    EXPECT_EQ(out.find(Gbk("无法")), std::string::npos) << unnamed << Utf8(out);
+    EXPECT_EQ(GetFile(kCsv), R("1", "A")) << unnamed;
+    for (const std::string& name : {first, second}) {
+      EXPECT_EQ(GetFile(name), "B's\n") << unnamed << " " << name;
+      std::filesystem::remove(name);
+    }
+  }
 }
 
 // A new export takes the old one's group even when its owner is the user

@@ -226,4 +226,31 @@ TEST_F(ExportInPlace, AHardLinkAtTheOldTemporaryNameIsNeverWritten) {
   EXPECT_EQ(GetFile(kCsv), R("1", "A"));
 }
 
+// The journal lives beside the file the students name leads to, and the
+// messages name it there: a session in another directory linking the same
+// file finds it.
+TEST_F(Permissions, TheJournalLivesBesideTheFileTheNameLeadsTo) {
+  ASSERT_EQ(mkdir("elsewhere", 0755), 0);
+  ASSERT_EQ(mkdir("other", 0755), 0);
+  PutFile("elsewhere/students", kOldStudents);
+  ASSERT_EQ(symlink("elsewhere/students", kTxt), 0);
+  ASSERT_EQ(symlink("../elsewhere/students", "other/Student_information.txt"), 0);
+  {
+    InjectFaults keep;
+    keep.Fail("remove journal");
+    RunSession(MakeList({"2 A"}) + "8 2 0");
+  }
+  EXPECT_TRUE(GetFile("elsewhere/students-journal").has_value());
+  EXPECT_EQ(ListDir(), std::string(kTxt) + " elsewhere other ");
+  // Made stale, it is named where it is, from either directory.
+  PutFile("elsewhere/students", kOldStudents + R("2", "Edited"));
+  const std::string stale =
+      Gbk("Student_information.txt与中断的追加日志elsewhere/students-journal不符，"
+          "两者均未改动，请检查后删除该日志\n");
+  EXPECT_EQ(RunSession("0"), stale + kMenu + kAsk);
+  ASSERT_EQ(chdir("other"), 0);
+  EXPECT_EQ(CountOf(RunSession("8 2 0"), Gbk("追加日志../elsewhere/students-journal不符")), 2u);
+  ASSERT_EQ(chdir(".."), 0);
+}
+
 }  // namespace

@@ -398,7 +398,13 @@ bool ResolveLinks(const char* path, char* out, std::size_t cap) {
       std::memcpy(out, target, static_cast<std::size_t>(n) + 1);
       continue;
     }
-    // A relative target is relative to the link's own directory.
+    // A relative target is relative to the link's own directory, which for
+    // a bare name is the working directory.
+    if (std::strchr(out, '/') == nullptr) {
+      if (static_cast<std::size_t>(n) + 1 > cap) return false;
+      std::memcpy(out, target, static_cast<std::size_t>(n) + 1);
+      continue;
+    }
     char dir[4096];
     if (!DirectoryOf(out, dir, sizeof dir)) return false;
     std::size_t d = std::strlen(dir);
