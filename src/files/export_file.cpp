@@ -99,7 +99,11 @@ class TempFile {
   bool CreateNamed(uint32_t mode) {
     for (int tries = 0; tries < kNameTries; ++tries) {
       if (!DrawTempName(target_, &name_)) return false;
-      if (file_.Create(name_.c_str(), mode, "export-temp")) return true;
+      if (file_.Create(name_.c_str(), mode, "export-temp")) {
+        // Where the system can, a kill then leaves nothing of it either.
+        removed_when_closed_ = file_.RemoveWhenClosed(true);
+        return true;
+      }
       name_.text[0] = '\0';
       if (!os::LastErrorIsTaken()) return false;
     }
@@ -118,6 +122,8 @@ class TempFile {
   bool named() const { return name_.text[0] != '\0'; }
   // Puts the file in the target's place; it is no longer this one's.
   bool Replace() {
+    if (removed_when_closed_ && !file_.RemoveWhenClosed(false)) return false;
+    removed_when_closed_ = false;
     if (!os::Replace(name_.c_str(), target_, "export-temp")) return false;
     name_.text[0] = '\0';
     return true;
@@ -133,6 +139,7 @@ class TempFile {
   const char* target_;
   os::File file_;
   Path name_;
+  bool removed_when_closed_ = false;
 };
 
 // One attempt at writing the rows to a new file and renaming it over

@@ -136,6 +136,10 @@ class File {
   // Gives the file from CreateUnnamed the name `path`; fails with
   // LastErrorIsTaken() when the name exists already.
   bool LinkAs(const char* path);
+  // Marks the file to be removed when it is closed, also by the end of the
+  // process however it ends, or takes the mark back.  Windows only: false
+  // elsewhere, where CreateUnnamed does as much.  Not seen by the hook.
+  bool RemoveWhenClosed(bool remove);
   // Opens directory `dir`, for its lock only.
   bool OpenDirectory(const char* dir, const char* role);
   bool is_open() const { return fd_ >= 0; }

@@ -283,6 +283,11 @@ bool File::LinkAs(const char* path) {
   return ::linkat(fd_, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0 || Fail();
 }
 
+bool File::RemoveWhenClosed(bool) {
+  last_error = EOPNOTSUPP;
+  return false;
+}
+
 bool File::OpenDirectory(const char* dir, const char* role) {
   role_ = role;
   if (Injected(Call::kOpen, role_)) return false;

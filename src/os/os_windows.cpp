@@ -458,6 +458,16 @@ bool File::LinkAs(const char*) {
   return false;
 }
 
+// A file marked so cannot be opened by others, and goes with the last
+// handle, even when the process is terminated.
+bool File::RemoveWhenClosed(bool remove) {
+  FILE_DISPOSITION_INFO disposition;
+  disposition.DeleteFile = remove ? TRUE : FALSE;
+  return SetFileInformationByHandle(H(fd_), FileDispositionInfo, &disposition,
+                                    sizeof disposition) ||
+         Fail();
+}
+
 bool File::OpenDirectory(const char* dir, const char* role) {
   role_ = role;
   if (Injected(Call::kOpen, role_)) return false;
