@@ -9,14 +9,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "os/os.h"
 #include "support/files.h"
 #include "support/gbk.h"
 #include "support/program.h"
@@ -76,6 +79,40 @@ TEST_F(Survival, AnEndingSignalAtAnyMomentOfAnExportLeavesNoTemporaryFile) {
     const std::string now = *GetFile(kCsv);
     ASSERT_TRUE(now == old_export || now == complete) << "signal " << k << ": " << now.size();
     ASSERT_EQ(ListDir(), std::string(kCsv) + " ") << "signal " << k;
+  }
+}
+
+// An ending signal that comes while the export's temporary file exists (raised
+// here from the seam, in a child process running a session) takes effect
+// once the file is renamed into place: nothing is left beside the export,
+// with a file made without a name and linked in, and with one made under a
+// name.
+TEST_F(Survival, AnEndingSignalWhileTheTemporaryFileExistsWaitsForTheRename) {
+  struct Case {
+    bool unnamed;
+    os::Call raise_at;
+  } const cases[] = {{true, os::Call::kLink}, {false, os::Call::kWrite}};
+  for (const Case& c : cases) {
+    PutFile(kCsv, "old export\n");
+    static const Case* current;
+    current = &c;
+    pid_t pid = fork();
+    if (pid == 0) {
+      os::SetFaultHook([](os::Call call, const char* role, std::size_t*) {
+        static int opens = 0;
+        if (std::strcmp(role, "export-temp") != 0) return 0;
+        // The first open makes the file without a name, or cannot.
+        if (call == os::Call::kOpen && ++opens == 1 && !current->unnamed) return EOPNOTSUPP;
+        if (call == current->raise_at) raise(SIGTERM);
+        return 0;
+      });
+      RunSession(MakeList({"1 A"}) + "8 1 0");
+      _exit(0);
+    }
+    int status = Wait(pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << c.unnamed << " " << status;
+    EXPECT_EQ(GetFile(kCsv), R("1", "A")) << c.unnamed;
+    EXPECT_EQ(ListDir(), std::string(kCsv) + " ") << c.unnamed;
   }
 }
 

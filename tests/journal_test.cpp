@@ -3,6 +3,7 @@
 // it does not match, removed when it was never committed.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "support/faults.h"
@@ -150,6 +151,18 @@ TEST_F(Journal, ACommandThatCompletesAJournalReadsTheCompletedFile) {
       EXPECT_BYTES(complete, LastPrint(session.screen));
     }
   }
+}
+
+// A name taken between the look for a journal left behind and the creation
+// of the new one stops the append: it never goes on without a journal.
+TEST_F(Journal, ANameTakenWhenTheJournalIsMadeStopsTheAppend) {
+  PutFile(kTxt, kOldStudents);
+  InjectFaults fault;
+  fault.Fail("open journal", 1, EEXIST);
+  std::string out = RunSession(TypedList(3) + "8 2 0");
+  EXPECT_NE(out.find(kFileMenu + kUntrustedNotAppended + kAsk), std::string::npos) << Utf8(out);
+  EXPECT_EQ(GetFile(kTxt), kOldStudents);
+  EXPECT_EQ(CountCalls(fault.calls, "write students"), 0);
 }
 
 }  // namespace

@@ -176,11 +176,14 @@ TEST_F(OtherUsers, AnExportNeverWritesAFileAnotherUserMadeBesideIt) {
 
 // B's files at the names A's export draws (B can guess no name; here the
 // draws are the test's) are neither written nor taken for leftovers of A's
-// killed exports, with a file made without a name or under a name.
+// killed exports, nor of root's, which the sticky bit would not stop; with a
+// file made without a name or under a name.
 TEST_F(OtherUsers, AnotherUsersFilesAtTemporaryNamesAreNeverWrittenOrRemoved) {
   const std::string first = std::string(kCsv) + ".tmp.0000000000000001";
   const std::string second = std::string(kCsv) + ".tmp.0000000000000002";
-  for (bool unnamed : {true, false}) {
+  for (int run = 0; run < 4; ++run) {
+    const bool unnamed = run % 2 == 0;
+    const bool as_root = run >= 2;
     PutFile(kCsv, "old\n");
     Own(kCsv, kA, kA, 0644);
     DoAs(kB, kB, [&] {
@@ -189,16 +192,16 @@ TEST_F(OtherUsers, AnotherUsersFilesAtTemporaryNamesAreNeverWrittenOrRemoved) {
         chmod(name.c_str(), 0666);
       }
     });
-    std::string out = InChild(AsUser(kA, kA), [&] {
+    std::string out = InChild(as_root ? std::function<void()>([] {}) : AsUser(kA, kA), [&] {
       InjectFaults faults;
       faults.Draw({1, 2, 3});
       if (!unnamed) faults.Fail("open export-temp", 1, EOPNOTSUPP);
       return RunSession(MakeList({"1 A"}) + "8 1 0");
     });
-    EXPECT_EQ(out.find(Gbk("无法")), std::string::npos) << unnamed << Utf8(out);
-    EXPECT_EQ(GetFile(kCsv), R("1", "A")) << unnamed;
+    EXPECT_EQ(out.find(Gbk("无法")), std::string::npos) << run << Utf8(out);
+    EXPECT_EQ(GetFile(kCsv), R("1", "A")) << run;
     for (const std::string& name : {first, second}) {
-      EXPECT_EQ(GetFile(name), "B's\n") << unnamed << " " << name;
+      EXPECT_EQ(GetFile(name), "B's\n") << run << " " << name;
       std::filesystem::remove(name);
     }
   }
