@@ -175,8 +175,8 @@ class File {
 };
 
 // The path a chain of symbolic links at `path` leads to (the last link's
-// target when that does not exist), in `out` of `cap` bytes.  False when the
-// chain is too long or does not fit.
+// target when that does not exist; on Windows, the link's name then), in
+// `out` of `cap` bytes.  False when the chain is too long or does not fit.
 bool ResolveLinks(const char* path, char* out, std::size_t cap);
 // The directory part of `path` ("." for a bare name), in `out`.
 bool DirectoryOf(const char* path, char* out, std::size_t cap);

@@ -582,12 +582,26 @@ bool File::Close() {
 
 bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 
-// Windows follows links when a file is opened; the name is used as it is.
+// Windows follows links when a file is opened; a name that is a link is
+// replaced by the full path of the file it leads to, so that the files kept
+// beside it are beside that file.  Any other name is used as it is.
 bool ResolveLinks(const char* path, char* out, std::size_t cap) {
   std::size_t len = std::strlen(path);
   if (len + 1 > cap) return false;
   std::memcpy(out, path, len + 1);
-  return true;
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return true;
+  }
+  HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  // A link to nothing yet: the name stands for the file it will make.
+  if (h == INVALID_HANDLE_VALUE) return true;
+  DWORD n = GetFinalPathNameByHandleA(h, out, static_cast<DWORD>(cap),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  CloseHandle(h);
+  if (n == 0 || n >= cap) std::memcpy(out, path, len + 1);
+  return n < cap;
 }
 
 bool Stat(const char* path, Info* info) {
