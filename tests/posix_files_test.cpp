@@ -187,6 +187,12 @@ TEST_F(Permissions, OnlyAJournalOfTheUsersOwnIsHonoured) {
     PutFile(kTxt, kOldStudents);
     chmod(kTxt, 0644);
     c.make(journal);
+    // The start creates no students file for it.
+    std::remove(kTxt);
+    RunSession("0");
+    EXPECT_EQ(GetFile(kTxt), std::nullopt) << c.what;
+    PutFile(kTxt, kOldStudents);
+    chmod(kTxt, 0644);
     std::string out = RunSession(MakeList({"9 A"}) + "8 2 8 3 0");
     if (c.honoured) {
       EXPECT_EQ(GetFile(kJournal), std::nullopt) << c.what;

@@ -50,8 +50,17 @@ bool OpenStudents::Open(Use use) {
   if (use == Use::kStart && !os::Exists(journal_.c_str())) return true;
   // Anything but a regular file (a directory, a pipe) counts as not opened,
   // so that no command waits on it.
-  const os::Mode mode = use == Use::kLoad ? os::Mode::kRead : os::Mode::kReadAppend;
-  if (!file_.Open(path_.c_str(), mode, "students") || !file_.GetInfo(&info_) || !info_.regular) {
+  // The start and a load only read, and create nothing.
+  const bool reading = use == Use::kStart || use == Use::kLoad;
+  const os::Mode mode = reading ? os::Mode::kRead : os::Mode::kReadAppend;
+  if (!file_.Open(path_.c_str(), mode, "students")) {
+    // Without a students file the start leaves a journal to the append
+    // that makes the file.
+    if (use == Use::kStart && os::LastErrorIsMissing()) return true;
+    SayNotOpened(use);
+    return false;
+  }
+  if (!file_.GetInfo(&info_) || !info_.regular) {
     file_.Close();
     SayNotOpened(use);
     return false;
@@ -76,10 +85,10 @@ bool OpenStudents::Settle(Use use) {
     SayNotOpened(use);
     return false;
   }
-  const bool going_on_regardless = use == Use::kStart || use == Use::kLoad;
+  const bool reading = use == Use::kStart || use == Use::kLoad;
   os::File writer;
   os::File* target = &file_;
-  if (use == Use::kLoad && os::Exists(journal_.c_str())) {
+  if (reading && os::Exists(journal_.c_str())) {
     // A second descriptor of the same file, which the lock covers; without
     // it (a file the user may only read) completing the append fails.
     os::Info w;
@@ -106,9 +115,9 @@ bool OpenStudents::Settle(Use use) {
       return true;
     case Settled::kUntrusted:
       SayUntrusted(use);
-      return going_on_regardless;
+      return reading;
     case Settled::kLeft:
-      return going_on_regardless;
+      return reading;
   }
   return false;
 }

@@ -19,7 +19,7 @@
 class OpenStudents {
  public:
   enum class Use {
-    kStart,   // only to settle a journal left behind, if one is there
+    kStart,   // reading, only to settle a journal left behind, if one is there
     kLoad,    // reading; a journal left alone does not stop the load
     kAppend,  // reading and appending; created if missing
     kClear,   // emptying; created if missing
