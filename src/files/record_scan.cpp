@@ -6,6 +6,7 @@
 
 #include "base/words.h"
 #include "console/reader.h"
+#include "console/terminal.h"
 
 namespace {
 
@@ -25,6 +26,10 @@ const char* SkipBlanks(const char* p, const char* end) {
   while (p < end && *p == ' ') ++p;
   return p;
 }
+
+// What a converting source puts for a character without a GBK form: a name
+// that holds one is the general readers' to see.
+constexpr char kMark = static_cast<char>(kUnconvertible);
 
 struct Scan {
   const char* p;
@@ -81,7 +86,7 @@ struct Scan {
     SkipSpace();
     const char* start = p;
     for (; p < end && !IsSpace(static_cast<unsigned char>(*p)); ++p) {
-      if (*p == '\0' || p - start >= kMaxName) return false;
+      if (*p == '\0' || *p == kMark || p - start >= kMaxName) return false;
     }
     if (p == start || p == end) return false;
     std::memcpy(name, start, static_cast<std::size_t>(p - start));
@@ -207,6 +212,12 @@ bool EndsWord(uint64_t w, int bytes) {
   return false;
 }
 
+// Whether some byte of the low `bytes` bytes of w is kMark.
+bool HasMark(uint64_t w, int bytes) {
+  const uint64_t x = (~w & Low(bytes)) | (~Low(bytes) & kEach);  // a mark is now a zero
+  return ((x - kEach) & ~x & (0x80 * kEach)) != 0;
+}
+
 // The row the program writes, when no value is wider than its field: 43
 // bytes and a line break, every field in its columns:
 //   id [0,6) ' ' name [7,16) "   " sex [19,25) "   " age [28,34) "   " score [37,43) '\n'
@@ -259,9 +270,11 @@ std::size_t FixedRow(const char* p, const char* end, node* r) {
   // ends a word.
   const uint64_t lo = Load8(p + 7);
   const uint64_t hi = static_cast<unsigned char>(p[15]);
-  if (hi == 0 || IsSpace(static_cast<int>(hi))) return 0;
+  if (hi == 0 || hi == kUnconvertible || IsSpace(static_cast<int>(hi))) return 0;
   const int pad = Padding(lo, 8);
-  if (pad < 8 && EndsWord(lo >> (8 * pad), 8 - pad)) return 0;
+  if (pad < 8 && (EndsWord(lo >> (8 * pad), 8 - pad) || HasMark(lo >> (8 * pad), 8 - pad))) {
+    return 0;
+  }
   int32_t sex, age;
   if (!SmallInt(p + 19, &sex) && !FixedInt(p + 19, &sex)) return 0;
   if (!SmallInt(p + 28, &age) && !FixedInt(p + 28, &age)) return 0;
@@ -289,8 +302,6 @@ std::size_t FixedRow(const char* p, const char* end, node* r) {
 }  // namespace
 
 bool ScanRecordLine(Input& in, node* r) {
-  // A mark for a character without a GBK form is the general readers' to see.
-  if (in.marks_unconvertible) return false;
   std::string_view bytes = in.Buffered();
   // Leading blanks (the id's padding) are white space before the record.
   if (!in.after_cr) {

@@ -1,0 +1,200 @@
+#include "files/unicode.h"
+
+#include <cstring>
+
+#include "os/os.h"
+
+namespace unicode {
+namespace {
+
+// What is known of each character, 0 for not asked yet: the GBK code of
+// each code point (lead byte high, or the one byte 0x80), and the code
+// point of each GBK code.
+constexpr uint16_t kNone = 0xFFFF;
+constexpr int kTrails = 0xFF - 0x40;  // 0x40 to 0xFE
+constexpr std::size_t kEuroSlot = std::size_t{0xFE - 0x81 + 1} * kTrails;
+uint16_t gbk_of[0x10000];
+uint16_t code_of[kEuroSlot + 1];
+
+bool IsPrivateUse(uint32_t u) { return u >= 0xE000 && u <= 0xF8FF; }
+
+// Where the GBK character of `len` bytes at `g` is kept; false when those
+// bytes are none.
+bool Slot(const unsigned char* g, int len, std::size_t* slot) {
+  if (len == 1) {
+    *slot = kEuroSlot;
+    return g[0] == 0x80;
+  }
+  if (g[0] < 0x81 || g[0] > 0xFE || g[1] < 0x40 || g[1] > 0xFE || g[1] == 0x7F) return false;
+  *slot = std::size_t{g[0] - 0x81u} * kTrails + (g[1] - 0x40u);
+  return true;
+}
+
+int EncodeUtf8(uint32_t u, char* out) {
+  if (u < 0x80) {
+    out[0] = static_cast<char>(u);
+    return 1;
+  }
+  if (u < 0x800) {
+    out[0] = static_cast<char>(0xC0 | u >> 6);
+    out[1] = static_cast<char>(0x80 | (u & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xE0 | u >> 12);
+  out[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+  out[2] = static_cast<char>(0x80 | (u & 0x3F));
+  return 3;
+}
+
+// The converters, opened once they are first needed; nullptr when the
+// system cannot open one now.
+os::Converter* Opened(os::Converter& c, const char* to, const char* from) {
+  return c.is_open() || c.Open(to, from) ? &c : nullptr;
+}
+os::Converter* ToGbk() {
+  static os::Converter c;
+  return Opened(c, "GBK", "UTF-8");
+}
+os::Converter* FromGbk() {
+  static os::Converter c;
+  return Opened(c, "UTF-8", "GBK");
+}
+
+// One character through `c`: its bytes in `out`, or 0 when it has none.
+std::size_t ConvertOne(os::Converter& c, const char* in, std::size_t n, char* out,
+                       std::size_t cap) {
+  std::size_t used, made;
+  if (c.Convert(in, n, &used, out, cap, &made) != os::Converter::Result::kDone) return 0;
+  return made;
+}
+
+// Asks the system about the pair of code point `u` and GBK code `g` (one of
+// them known from the question) and keeps the answer for both.
+Answer Learn(uint32_t u, const unsigned char* g, int len, bool from_unicode) {
+  os::Converter* to_gbk = ToGbk();
+  os::Converter* from_gbk = FromGbk();
+  if (to_gbk == nullptr || from_gbk == nullptr) return Answer::kUnavailable;
+  char utf8[4];
+  char gbk[4];
+  std::size_t utf8_len = 0;
+  std::size_t gbk_len = 0;
+  if (from_unicode) {
+    utf8_len = static_cast<std::size_t>(EncodeUtf8(u, utf8));
+    gbk_len = ConvertOne(*to_gbk, utf8, utf8_len, gbk, sizeof gbk);
+  } else {
+    gbk_len = static_cast<std::size_t>(len);
+    std::memcpy(gbk, g, gbk_len);
+    utf8_len = ConvertOne(*from_gbk, gbk, gbk_len, utf8, sizeof utf8);
+  }
+  // Both ways, or neither.
+  char back[4];
+  std::size_t back_len = 0;
+  std::size_t slot = 0;
+  const auto* gbk_bytes = reinterpret_cast<const unsigned char*>(gbk);
+  const auto* utf8_bytes = reinterpret_cast<const unsigned char*>(utf8);
+  bool pair = gbk_len >= 1 && gbk_len <= 2 && utf8_len >= 2 && utf8_len <= 3 &&
+              Slot(gbk_bytes, static_cast<int>(gbk_len), &slot) &&
+              Utf8Sequence(utf8_bytes, utf8_len) == static_cast<int>(utf8_len);
+  if (pair) {
+    const uint32_t code = DecodeUtf8(utf8_bytes, static_cast<int>(utf8_len));
+    back_len = from_unicode ? ConvertOne(*from_gbk, gbk, gbk_len, back, sizeof back)
+                            : ConvertOne(*to_gbk, utf8, utf8_len, back, sizeof back);
+    const char* want = from_unicode ? utf8 : gbk;
+    const std::size_t want_len = from_unicode ? utf8_len : gbk_len;
+    pair = !IsPrivateUse(code) && back_len == want_len && std::memcmp(back, want, want_len) == 0;
+    if (pair) {
+      gbk_of[code] =
+          static_cast<uint16_t>(gbk_len == 1 ? gbk_bytes[0] : gbk_bytes[0] << 8 | gbk_bytes[1]);
+      code_of[slot] = static_cast<uint16_t>(code);
+      return Answer::kFound;
+    }
+  }
+  if (from_unicode) {
+    gbk_of[u] = kNone;
+  } else if (Slot(g, len, &slot)) {
+    code_of[slot] = kNone;
+  }
+  return Answer::kNone;
+}
+
+}  // namespace
+
+int Utf8Sequence(const unsigned char* p, std::size_t n) {
+  const unsigned lead = p[0];
+  int len;
+  unsigned low = 0x80;  // the range of the second byte
+  unsigned high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    len = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    len = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    len = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return -1;
+  }
+  for (int i = 1; i < len; ++i) {
+    if (static_cast<std::size_t>(i) >= n) return 0;
+    const unsigned c = p[i];
+    if (i == 1 ? (c < low || c > high) : (c & 0xC0) != 0x80) return -i;
+  }
+  return len;
+}
+
+uint32_t DecodeUtf8(const unsigned char* p, int len) {
+  if (len == 2) return (p[0] & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+  if (len == 3) return (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+  return (p[0] & 0x07u) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
+}
+
+Answer GbkOf(uint32_t u, unsigned char out[2], int* len) {
+  if (u > 0xFFFF) return Answer::kNone;  // GBK has no character beyond the BMP
+  uint16_t g = gbk_of[u];
+  if (g == 0) {
+    const Answer a = Learn(u, nullptr, 0, true);
+    if (a != Answer::kFound) return a;
+    g = gbk_of[u];
+  }
+  if (g == kNone) return Answer::kNone;
+  if (g < 0x100) {
+    out[0] = static_cast<unsigned char>(g);
+    *len = 1;
+  } else {
+    out[0] = static_cast<unsigned char>(g >> 8);
+    out[1] = static_cast<unsigned char>(g);
+    *len = 2;
+  }
+  return Answer::kFound;
+}
+
+Answer Utf8Of(std::string_view gbk, char* out, std::size_t* made) {
+  const auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
+  const std::size_t n = gbk.size();
+  std::size_t w = 0;
+  for (std::size_t i = 0; i < n;) {
+    if (p[i] < 0x80) {
+      out[w++] = static_cast<char>(p[i++]);
+      continue;
+    }
+    const int len = p[i] == 0x80 ? 1 : 2;
+    std::size_t slot;
+    if (static_cast<std::size_t>(len) > n - i || !Slot(p + i, len, &slot)) return Answer::kNone;
+    uint16_t code = code_of[slot];
+    if (code == 0) {
+      const Answer a = Learn(0, p + i, len, false);
+      if (a != Answer::kFound) return a;
+      code = code_of[slot];
+    }
+    if (code == kNone) return Answer::kNone;
+    w += static_cast<std::size_t>(EncodeUtf8(code, out + w));
+    i += static_cast<std::size_t>(len);
+  }
+  *made = w;
+  return Answer::kFound;
+}
+
+}  // namespace unicode
