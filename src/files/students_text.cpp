@@ -181,16 +181,7 @@ std::size_t StudentsText::Check(char* buf, std::size_t from, std::size_t have, b
 std::size_t StudentsText::Convert(char* buf, std::size_t r, std::size_t w, std::size_t have,
                                   bool at_end) {
   for (;;) {
-    // Runs of ASCII move a word at a time.
-    while (have - r >= 8) {
-      uint64_t word;
-      std::memcpy(&word, buf + r, 8);
-      if ((word & kHighBits) != 0) break;
-      std::memcpy(buf + w, &word, 8);
-      r += 8;
-      w += 8;
-    }
-    while (r < have && static_cast<unsigned char>(buf[r]) < 0x80) buf[w++] = buf[r++];
+    unicode::ConvertKnown(buf, &r, &w, have);
     if (r == have) return w;
     const auto* p = reinterpret_cast<const unsigned char*>(buf + r);
     int len = unicode::Utf8Sequence(p, have - r);

@@ -1,7 +1,9 @@
 #include "files/unicode.h"
 
+#include <bit>
 #include <cstring>
 
+#include "base/words.h"
 #include "os/os.h"
 
 namespace unicode {
@@ -169,6 +171,52 @@ Answer GbkOf(uint32_t u, unsigned char out[2], int* len) {
     *len = 2;
   }
   return Answer::kFound;
+}
+
+void ConvertKnown(char* buf, std::size_t* rp, std::size_t* wp, std::size_t have) {
+  constexpr uint64_t kHigh = 0x80 * words::kEach;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(buf);
+  std::size_t r = *rp;
+  std::size_t w = *wp;
+  for (;;) {
+    // ASCII a word at a time.  Where the bytes have moved back eight or
+    // more, a whole word may be stored even past its ASCII: nothing unread
+    // lies there.
+    while (have - r >= 8) {
+      uint64_t word;
+      std::memcpy(&word, buf + r, 8);
+      const uint64_t high = words::Load8(buf + r) & kHigh;
+      if (high == 0 || r - w >= 8) std::memcpy(buf + w, &word, 8);
+      if (high != 0) {
+        const std::size_t ascii = static_cast<std::size_t>(std::countr_zero(high)) / 8;
+        if (r - w < 8) std::memmove(buf + w, buf + r, ascii);
+        r += ascii;
+        w += ascii;
+        break;
+      }
+      r += 8;
+      w += 8;
+    }
+    while (r < have && bytes[r] < 0x80) buf[w++] = buf[r++];
+    // Characters of three bytes (every Chinese one) whose GBK form is known,
+    // one after another as in a name.
+    const std::size_t start = r;
+    while (have - r >= 3 && (bytes[r] & 0xF0) == 0xE0 && (bytes[r + 1] & 0xC0) == 0x80 &&
+           (bytes[r + 2] & 0xC0) == 0x80) {
+      const uint32_t u =
+          (bytes[r] & 0x0Fu) << 12 | (bytes[r + 1] & 0x3Fu) << 6 | (bytes[r + 2] & 0x3Fu);
+      const uint16_t g = gbk_of[u];
+      // Below U+0800 the three bytes are no character (an overlong form).
+      if (u < 0x800 || g < 0x100 || g == kNone) break;
+      buf[w] = static_cast<char>(g >> 8);
+      buf[w + 1] = static_cast<char>(g);
+      r += 3;
+      w += 2;
+    }
+    if (r == start) break;
+  }
+  *rp = r;
+  *wp = w;
 }
 
 Answer Utf8Of(std::string_view gbk, char* out, std::size_t* made) {

@@ -33,6 +33,12 @@ uint32_t DecodeUtf8(const unsigned char* p, int len);
 // and out[1], their count in *len.
 Answer GbkOf(uint32_t u, unsigned char out[2], int* len);
 
+// Converts the UTF-8 at [*r, have) of `buf` to GBK, in place from *w on (*w
+// never past *r: no character is longer in GBK), for as long as it meets
+// ASCII and characters whose GBK form of two bytes is known already; stops,
+// with *r and *w where it got, at anything else, for the caller to see to.
+void ConvertKnown(char* buf, std::size_t* r, std::size_t* w, std::size_t have);
+
 // The UTF-8 of GBK text `gbk` in `out`, which has room for 3 bytes for each
 // byte of `gbk`; *made is its length.  kNone when `gbk` holds bytes that are
 // no GBK character.
