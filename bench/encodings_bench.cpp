@@ -78,6 +78,12 @@ void LoadFile(benchmark::State& st, const std::string& bytes) {
 std::size_t N(const benchmark::State& st) { return static_cast<std::size_t>(st.range(0)); }
 
 void ClassLoadGbk(benchmark::State& st) { LoadFile(st, ClassRowsGbk(N(st))); }
+void ClassLoadUtf8(benchmark::State& st) {
+  LoadFile(st, Convert(ClassRowsGbk(N(st)), "UTF-8", "GBK"));
+}
+void ClassLoadUtf8WithBom(benchmark::State& st) {
+  LoadFile(st, "\xEF\xBB\xBF" + Convert(ClassRowsGbk(N(st)), "UTF-8", "GBK"));
+}
 
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int64_t n : {1000, 10000, 100000, 1000000}) b->Arg(n);
@@ -85,5 +91,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(ClassLoadGbk)->Apply(Sizes);
+BENCHMARK(ClassLoadUtf8)->Apply(Sizes);
+BENCHMARK(ClassLoadUtf8WithBom)->Apply(Sizes);
 
 }  // namespace
