@@ -208,7 +208,7 @@ TEST(Unicode, GbkIsWhatConvertsBothWaysOutsideThePrivateUseArea) {
       {0x5F20, "\xD5\xC5"},  // 张
       {0x00B7, "\xA1\xA4"},  // the middle dot of transliterated names
       {0x00E9, "\xA8\xA6"},  // é, among GBK's pinyin letters
-      {0x20AC, "\x80"},      // the euro sign, GBK's one single byte beyond ASCII
+      {0x20AC, ""},          // the euro sign, which only some systems read in GBK's byte 0x80
       {0xD55C, ""},          // 한
       {0xE000, ""},          // private use
       {0x30FB, ""},          // katakana middle dot: only a look-alike in GBK
@@ -216,16 +216,15 @@ TEST(Unicode, GbkIsWhatConvertsBothWaysOutsideThePrivateUseArea) {
   };
   for (const Case& c : cases) {
     unsigned char out[2];
-    int len = 0;
-    const unicode::Answer a = unicode::GbkOf(c.code_point, out, &len);
+    const unicode::Answer a = unicode::GbkOf(c.code_point, out);
     EXPECT_EQ(a, c.gbk.empty() ? unicode::Answer::kNone : unicode::Answer::kFound) << c.code_point;
     if (a == unicode::Answer::kFound) {
-      EXPECT_EQ(std::string(reinterpret_cast<char*>(out), static_cast<std::size_t>(len)), c.gbk);
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 2), c.gbk);
     }
   }
   const std::pair<std::string, std::string> texts[] = {
       {Gbk("张伟·A"), "张伟·A"},
-      {"\x80", "€"},
+      {"\x80", ""},
       {"\xAA\xA1", ""},  // GBK's user-defined area
       {"\xD7\xFA", ""},  // unassigned
       {"\xFF", ""},

@@ -201,15 +201,14 @@ std::size_t StudentsText::Convert(char* buf, std::size_t r, std::size_t w, std::
       continue;
     }
     unsigned char gbk[2];
-    int gbk_len = 0;
-    const unicode::Answer a = unicode::GbkOf(unicode::DecodeUtf8(p, len), gbk, &gbk_len);
+    const unicode::Answer a = unicode::GbkOf(unicode::DecodeUtf8(p, len), gbk);
     if (a == unicode::Answer::kUnavailable) {
       unavailable_ = true;
       return 0;
     }
     if (a == unicode::Answer::kFound) {
-      std::memcpy(buf + w, gbk, static_cast<std::size_t>(gbk_len));
-      w += static_cast<std::size_t>(gbk_len);
+      std::memcpy(buf + w, gbk, 2);
+      w += 2;
     } else {
       buf[w++] = static_cast<char>(kUnconvertible);
     }

@@ -10,33 +10,25 @@ namespace unicode {
 namespace {
 
 // What is known of each character, 0 for not asked yet: the GBK code of
-// each code point (lead byte high, or the one byte 0x80), and the code
-// point of each GBK code.
+// each code point (lead byte high), and the code point of each GBK code.
+// GBK's characters beyond ASCII have two bytes each: the euro sign that one
+// system reads in the single byte 0x80 is none, as it is to another.
 constexpr uint16_t kNone = 0xFFFF;
 constexpr int kTrails = 0xFF - 0x40;  // 0x40 to 0xFE
-constexpr std::size_t kEuroSlot = std::size_t{0xFE - 0x81 + 1} * kTrails;
 uint16_t gbk_of[0x10000];
-uint16_t code_of[kEuroSlot + 1];
+uint16_t code_of[std::size_t{0xFE - 0x81 + 1} * kTrails];
 
 bool IsPrivateUse(uint32_t u) { return u >= 0xE000 && u <= 0xF8FF; }
 
-// Where the GBK character of `len` bytes at `g` is kept; false when those
-// bytes are none.
-bool Slot(const unsigned char* g, int len, std::size_t* slot) {
-  if (len == 1) {
-    *slot = kEuroSlot;
-    return g[0] == 0x80;
-  }
+// Where the GBK character of the two bytes at `g` is kept; false when they
+// are none.
+bool Slot(const unsigned char* g, std::size_t* slot) {
   if (g[0] < 0x81 || g[0] > 0xFE || g[1] < 0x40 || g[1] > 0xFE || g[1] == 0x7F) return false;
   *slot = std::size_t{g[0] - 0x81u} * kTrails + (g[1] - 0x40u);
   return true;
 }
 
 int EncodeUtf8(uint32_t u, char* out) {
-  if (u < 0x80) {
-    out[0] = static_cast<char>(u);
-    return 1;
-  }
   if (u < 0x800) {
     out[0] = static_cast<char>(0xC0 | u >> 6);
     out[1] = static_cast<char>(0x80 | (u & 0x3F));
@@ -62,7 +54,8 @@ os::Converter* FromGbk() {
   return Opened(c, "UTF-8", "GBK");
 }
 
-// One character through `c`: its bytes in `out`, or 0 when it has none.
+// One character through `c`: the length of its form in `out`, 0 when it
+// has none.
 std::size_t ConvertOne(os::Converter& c, const char* in, std::size_t n, char* out,
                        std::size_t cap) {
   std::size_t used, made;
@@ -70,50 +63,45 @@ std::size_t ConvertOne(os::Converter& c, const char* in, std::size_t n, char* ou
   return made;
 }
 
-// Asks the system about the pair of code point `u` and GBK code `g` (one of
-// them known from the question) and keeps the answer for both.
-Answer Learn(uint32_t u, const unsigned char* g, int len, bool from_unicode) {
+// Asks the system about code point `u` (U+0080 to U+FFFF), or with `g` about
+// the GBK character of its two bytes, and keeps the answer for the pair.
+Answer Learn(uint32_t u, const unsigned char* g) {
   os::Converter* to_gbk = ToGbk();
   os::Converter* from_gbk = FromGbk();
   if (to_gbk == nullptr || from_gbk == nullptr) return Answer::kUnavailable;
   char utf8[4];
   char gbk[4];
-  std::size_t utf8_len = 0;
-  std::size_t gbk_len = 0;
-  if (from_unicode) {
+  std::size_t utf8_len, gbk_len;
+  if (g == nullptr) {
     utf8_len = static_cast<std::size_t>(EncodeUtf8(u, utf8));
     gbk_len = ConvertOne(*to_gbk, utf8, utf8_len, gbk, sizeof gbk);
   } else {
-    gbk_len = static_cast<std::size_t>(len);
-    std::memcpy(gbk, g, gbk_len);
+    std::memcpy(gbk, g, 2);
+    gbk_len = 2;
     utf8_len = ConvertOne(*from_gbk, gbk, gbk_len, utf8, sizeof utf8);
   }
-  // Both ways, or neither.
-  char back[4];
-  std::size_t back_len = 0;
-  std::size_t slot = 0;
   const auto* gbk_bytes = reinterpret_cast<const unsigned char*>(gbk);
   const auto* utf8_bytes = reinterpret_cast<const unsigned char*>(utf8);
-  bool pair = gbk_len >= 1 && gbk_len <= 2 && utf8_len >= 2 && utf8_len <= 3 &&
-              Slot(gbk_bytes, static_cast<int>(gbk_len), &slot) &&
-              Utf8Sequence(utf8_bytes, utf8_len) == static_cast<int>(utf8_len);
-  if (pair) {
+  std::size_t slot = 0;
+  if (gbk_len == 2 && utf8_len >= 2 && utf8_len <= 3 && Slot(gbk_bytes, &slot) &&
+      Utf8Sequence(utf8_bytes, utf8_len) == static_cast<int>(utf8_len)) {
+    // And back the other way, to where it came from.
+    char back[4];
+    const std::size_t back_len = g == nullptr
+                                     ? ConvertOne(*from_gbk, gbk, gbk_len, back, sizeof back)
+                                     : ConvertOne(*to_gbk, utf8, utf8_len, back, sizeof back);
     const uint32_t code = DecodeUtf8(utf8_bytes, static_cast<int>(utf8_len));
-    back_len = from_unicode ? ConvertOne(*from_gbk, gbk, gbk_len, back, sizeof back)
-                            : ConvertOne(*to_gbk, utf8, utf8_len, back, sizeof back);
-    const char* want = from_unicode ? utf8 : gbk;
-    const std::size_t want_len = from_unicode ? utf8_len : gbk_len;
-    pair = !IsPrivateUse(code) && back_len == want_len && std::memcmp(back, want, want_len) == 0;
-    if (pair) {
-      gbk_of[code] =
-          static_cast<uint16_t>(gbk_len == 1 ? gbk_bytes[0] : gbk_bytes[0] << 8 | gbk_bytes[1]);
+    const bool same = g == nullptr ? back_len == utf8_len && std::memcmp(back, utf8, utf8_len) == 0
+                                   : back_len == gbk_len && std::memcmp(back, gbk, gbk_len) == 0;
+    if (same && !IsPrivateUse(code)) {
+      gbk_of[code] = static_cast<uint16_t>(gbk_bytes[0] << 8 | gbk_bytes[1]);
       code_of[slot] = static_cast<uint16_t>(code);
       return Answer::kFound;
     }
   }
-  if (from_unicode) {
+  if (g == nullptr) {
     gbk_of[u] = kNone;
-  } else if (Slot(g, len, &slot)) {
+  } else if (Slot(g, &slot)) {
     code_of[slot] = kNone;
   }
   return Answer::kNone;
@@ -153,23 +141,16 @@ uint32_t DecodeUtf8(const unsigned char* p, int len) {
   return (p[0] & 0x07u) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
 }
 
-Answer GbkOf(uint32_t u, unsigned char out[2], int* len) {
+Answer GbkOf(uint32_t u, unsigned char out[2]) {
   if (u > 0xFFFF) return Answer::kNone;  // GBK has no character beyond the BMP
-  uint16_t g = gbk_of[u];
-  if (g == 0) {
-    const Answer a = Learn(u, nullptr, 0, true);
+  if (gbk_of[u] == 0) {
+    const Answer a = Learn(u, nullptr);
     if (a != Answer::kFound) return a;
-    g = gbk_of[u];
   }
+  const uint16_t g = gbk_of[u];
   if (g == kNone) return Answer::kNone;
-  if (g < 0x100) {
-    out[0] = static_cast<unsigned char>(g);
-    *len = 1;
-  } else {
-    out[0] = static_cast<unsigned char>(g >> 8);
-    out[1] = static_cast<unsigned char>(g);
-    *len = 2;
-  }
+  out[0] = static_cast<unsigned char>(g >> 8);
+  out[1] = static_cast<unsigned char>(g);
   return Answer::kFound;
 }
 
@@ -207,7 +188,7 @@ void ConvertKnown(char* buf, std::size_t* rp, std::size_t* wp, std::size_t have)
           (bytes[r] & 0x0Fu) << 12 | (bytes[r + 1] & 0x3Fu) << 6 | (bytes[r + 2] & 0x3Fu);
       const uint16_t g = gbk_of[u];
       // Below U+0800 the three bytes are no character (an overlong form).
-      if (u < 0x800 || g < 0x100 || g == kNone) break;
+      if (u < 0x800 || g == 0 || g == kNone) break;
       buf[w] = static_cast<char>(g >> 8);
       buf[w + 1] = static_cast<char>(g);
       r += 3;
@@ -228,18 +209,16 @@ Answer Utf8Of(std::string_view gbk, char* out, std::size_t* made) {
       out[w++] = static_cast<char>(p[i++]);
       continue;
     }
-    const int len = p[i] == 0x80 ? 1 : 2;
     std::size_t slot;
-    if (static_cast<std::size_t>(len) > n - i || !Slot(p + i, len, &slot)) return Answer::kNone;
-    uint16_t code = code_of[slot];
-    if (code == 0) {
-      const Answer a = Learn(0, p + i, len, false);
+    if (n - i < 2 || !Slot(p + i, &slot)) return Answer::kNone;
+    if (code_of[slot] == 0) {
+      const Answer a = Learn(0, p + i);
       if (a != Answer::kFound) return a;
-      code = code_of[slot];
     }
+    const uint16_t code = code_of[slot];
     if (code == kNone) return Answer::kNone;
     w += static_cast<std::size_t>(EncodeUtf8(code, out + w));
-    i += static_cast<std::size_t>(len);
+    i += 2;
   }
   *made = w;
   return Answer::kFound;

@@ -29,13 +29,12 @@ int Utf8Sequence(const unsigned char* p, std::size_t n);
 // The code point of the valid character of `len` bytes at `p`.
 uint32_t DecodeUtf8(const unsigned char* p, int len);
 
-// The GBK bytes of code point `u` (U+0080 to U+FFFF): one or two, in out[0]
-// and out[1], their count in *len.
-Answer GbkOf(uint32_t u, unsigned char out[2], int* len);
+// The two GBK bytes of code point `u` (from U+0080), in out[0] and out[1].
+Answer GbkOf(uint32_t u, unsigned char out[2]);
 
 // Converts the UTF-8 at [*r, have) of `buf` to GBK, in place from *w on (*w
 // never past *r: no character is longer in GBK), for as long as it meets
-// ASCII and characters whose GBK form of two bytes is known already; stops,
+// ASCII and characters whose GBK form is known already; stops,
 // with *r and *w where it got, at anything else, for the caller to see to.
 void ConvertKnown(char* buf, std::size_t* r, std::size_t* w, std::size_t have);
 

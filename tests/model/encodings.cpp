@@ -62,7 +62,7 @@ uint32_t CodePoint(const std::string& utf8) {
 // A GBK character and a UTF-8 one that the system converts into each other
 // both ways, and not in the private-use area.
 bool SamePair(const std::string& gbk, const std::string& utf8) {
-  if (gbk.empty() || gbk.size() > 2 || static_cast<unsigned char>(gbk[0]) < 0x80) return false;
+  if (gbk.size() != 2 || static_cast<unsigned char>(gbk[0]) < 0x80) return false;
   if (utf8.size() < 2 || utf8.size() > 3) return false;
   const uint32_t u = CodePoint(utf8);
   if (u >= 0xE000 && u <= 0xF8FF) return false;
@@ -125,7 +125,7 @@ std::optional<std::string> ToUtf8(const std::string& gbk) {
       out += gbk[i++];
       continue;
     }
-    const std::string ch = gbk.substr(i, c == 0x80 ? 1 : 2);
+    const std::string ch = gbk.substr(i, 2);
     const std::optional<std::string> utf8 = Through(false, ch);
     if (!utf8 || !SamePair(ch, *utf8)) return std::nullopt;
     out += *utf8;

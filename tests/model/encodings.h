@@ -20,5 +20,6 @@ struct ModelText {
 // throughout with a character of three bytes or more: UTF-8; else GBK.
 ModelText ReadStudentsText(const std::string& file);
 
-// `gbk` in UTF-8; nullopt when some of it is no GBK character.
+// `gbk` in UTF-8; nullopt when some of it is no GBK character (of two
+// bytes: the single byte 0x80 is none).
 std::optional<std::string> ToUtf8(const std::string& gbk);
