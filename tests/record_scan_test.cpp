@@ -5,6 +5,7 @@
 // scanner took.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -129,7 +130,7 @@ std::string Readings(std::string_view text, std::size_t chunk, bool fast) {
 node Record(int32_t id, const char* name, int32_t sex, int32_t age, float score) {
   node r{};
   r.id = id;
-  std::strncpy(r.name, name, kNameSize - 1);
+  std::memcpy(r.name, name, std::min(std::strlen(name), std::size_t{kNameSize - 1}));
   r.sex = sex;
   r.age = age;
   r.score = score;
@@ -142,7 +143,7 @@ std::string RowOf(const node& r) {
 }
 
 // Rows as the program writes them, each field at and past its width: numbers
-// of one to eleven places and signs, names of no byte to ten, sex and age of
+// of one to eleven places and signs, names of no byte to ten and of 19, sex and age of
 // one, two, three and seven places, scores small, wide, negative, zero with
 // its sign, and beyond the field.
 std::vector<std::string> ProgramRows() {
@@ -166,6 +167,8 @@ std::vector<std::string> ProgramRows() {
       Record(42, "", 1, 18, 77),
       Record(64, "AAAAAAAAA", 1, 19, inf),
       Record(7, "tab", 0, 20, 3.4e38f),
+      Record(8, "ABCDEFGHIJKLMNOPQRS", 1, 20, 80),
+      Record(9, Gbk("一二三四五六七八九").c_str(), 0, 21, 81),
   };
   std::vector<std::string> rows;
   for (const node& r : records) rows.push_back(RowOf(r));
