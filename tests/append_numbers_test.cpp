@@ -70,15 +70,17 @@ std::string FileOf(const Layout& l) {
   return file;
 }
 
-// Numbers the file lacks, beside its lowest and highest and at the edges
-// of their words.
+// Numbers the file lacks, beside its lowest and highest, at the edges of
+// their words, and a bitmap's width of 2^16 bits past the lowest.
 std::vector<int32_t> NewNumbers(const std::vector<int32_t>& ids) {
   const std::set<int32_t> in_file(ids.begin(), ids.end());
   const int64_t low = *in_file.begin();
   const int64_t high = *in_file.rbegin();
+  const int64_t word = low - (low % 64 + 64) % 64;
   std::vector<int32_t> fresh;
-  for (int64_t id : {low - 1, high + 1, low + 1, high - 1, low + 64, low - 64, high + 64,
-                     int64_t{0}, int64_t{INT32_MIN}, int64_t{INT32_MAX}}) {
+  for (int64_t id :
+       {low - 1, high + 1, low + 1, high - 1, low + 64, low - 64, high + 64, int64_t{0},
+        int64_t{INT32_MIN}, int64_t{INT32_MAX}, word + 65536, word + 65600, word + 65664}) {
     if (id < INT32_MIN || id > INT32_MAX || in_file.count(static_cast<int32_t>(id)) != 0) continue;
     if (std::find(fresh.begin(), fresh.end(), id) == fresh.end()) {
       fresh.push_back(static_cast<int32_t>(id));

@@ -169,6 +169,7 @@ TEST(TerminalOutputPieces, ControlBytesAndBytesThatAreNoGbkAreShownColumnForColu
       {"escape, bell, CR, backspace, DEL", "\x1b[1m\x07\r\x08\x7F.", "?[1m????.", false},
       {"a pair GBK does not assign: two marks", "A\xA1\x40Z", "A" + kMark + kMark + "Z", true},
       {"another", "\xD7\xFA" + Gbk("王"), kMark + kMark + "王", true},
+      {"the last lead byte and trail byte", "\xFE\xFE.", kMark + kMark + ".", true},
       {"a lead byte before a blank: one mark, the blank kept", "\xB0 Z", kMark + " Z", false},
       {"a lead byte before a control byte", "\xB0\x1bZ", kMark + "?Z", false},
       {"0xFF pairs with nothing",
@@ -183,6 +184,20 @@ TEST(TerminalOutputPieces, ControlBytesAndBytesThatAreNoGbkAreShownColumnForColu
     ASSERT_TRUE(out.Open("UTF-8"));
     TerminalOutput::Write(&out, c.gbk.data(), c.gbk.size());
     EXPECT_EQ(t.screen, c.shown) << c.what;
+  }
+}
+
+// A lead byte held back from one write joins the next, however long that
+// one is.
+TEST(TerminalOutputPieces, ALeadByteHeldBackJoinsALongNextWrite) {
+  const std::string text = Gbk("学号") + std::string(5000, 'x') + Gbk("王");
+  for (std::size_t first : {1, 3}) {
+    FakeTerminal t;
+    TerminalOutput out(FakeTerminal::Write, &t);
+    ASSERT_TRUE(out.Open("UTF-8"));
+    TerminalOutput::Write(&out, text.data(), first);
+    TerminalOutput::Write(&out, text.data() + first, text.size() - first);
+    EXPECT_EQ(t.screen, "学号" + std::string(5000, 'x') + "王") << first;
   }
 }
 

@@ -1,10 +1,12 @@
-// The quick check that the students file is unchanged since the load, on a
-// clock that never ticks: every time a file reports is the same, as for
+// The quick check that the students file is unchanged since the load.  On a
+// clock that never ticks every time a file reports is the same, as for
 // writes within one tick of a coarse clock, so that only the size and the
-// inode can tell that another program changed the file.  This test program
+// inode can tell that another program changed the file; on the real clock
+// the change time tells it when all else was put back.  This test program
 // replaces fstat, where the program learns the times, so it runs alone.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,33 @@ TEST_F(UnchangedCheck, OnAClockThatNeverTicksTheSizeAndTheInodeTellAChange) {
     // Without reading it again, the append reads only the file's last byte.
     EXPECT_EQ(CountCalls(faults.calls, "read students") > 1, c.reads_again) << c.what;
   }
+}
+
+class UnchangedCheckOnTheRealClock : public InTempDir {};
+
+// Rewritten in place to the same size and given back its modification time,
+// the file still has a new change time, which no program can set: it is
+// read again.
+TEST_F(UnchangedCheckOnTheRealClock, AChangeTimeAloneTellsAChange) {
+  const std::string loaded = Row(1, "X") + Row(5, "Y");
+  PutFile(kTxt, loaded);
+  InjectFaults faults;
+  Turns session;
+  session.turns = {{nullptr, "1 4 3 1 7 N 1 20 80 1\n"},
+                   {[&] {
+                      struct stat st;
+                      ASSERT_EQ(stat(kTxt, &st), 0);
+                      // Past the coarsest clock's tick since the load.
+                      usleep(25000);
+                      PutFile(kTxt, Row(1, "X") + Row(6, "Y"));
+                      const timespec times[2] = {st.st_atim, st.st_mtim};
+                      ASSERT_EQ(utimensat(AT_FDCWD, kTxt, times, 0), 0);
+                      faults.calls.clear();
+                    },
+                    "8 2 0\n"}};
+  session.Run();
+  EXPECT_EQ(GetFile(kTxt), Row(1, "X") + Row(6, "Y") + Row(7, "N") + Row(5, "Y"));
+  EXPECT_GT(CountCalls(faults.calls, "read students"), 1);
 }
 
 }  // namespace
