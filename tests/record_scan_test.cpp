@@ -184,9 +184,9 @@ TEST(RecordScan, ProgramRowsReadAsTheGeneralReadersReadThemWhereverTheBufferEnds
     for (const std::string& text :
          {row, row.substr(0, row.size() - 1), row.substr(0, row.size() - 1) + "\r\n",
           row.substr(0, row.size() - 1) + "\r" + rows[0], row + "  \n\n" + rows[1]}) {
-      std::vector<std::size_t> every;
-      for (std::size_t chunk = 1; chunk <= text.size() + 1; ++chunk) every.push_back(chunk);
-      for (std::size_t chunk : every) EXPECT_TRUE(ReadsAlike(text, {chunk}));
+      for (std::size_t chunk = 1; chunk <= text.size() + 1; ++chunk) {
+        EXPECT_TRUE(ReadsAlike(text, {chunk}));
+      }
     }
     all += row;
   }
@@ -194,13 +194,13 @@ TEST(RecordScan, ProgramRowsReadAsTheGeneralReadersReadThemWhereverTheBufferEnds
 }
 
 // Every row one byte away from the layout: a byte replaced, taken out or put
-// in at every place, with bytes that end a field, continue a number or start
-// a word (a name touching the number, a sign inside a field, a score without
-// its point, a row run into the next).
+// in at every place, with bytes that end a field, continue a number, stand
+// just outside the digits, or start a word (a name touching the number, a
+// sign inside a field, a score without its point, a row run into the next).
 TEST(RecordScan, RowsOneEditFromTheLayoutReadAsTheGeneralReadersReadThem) {
   static const char kBytes[] =
       " \t\n\r\v\f\0"
-      "059-+.Aex\xB0\xFF";
+      "059/:-+.Aex\xB0\xFF";
   const std::string bytes(kBytes, sizeof kBytes - 1);
   const std::vector<std::string> rows = ProgramRows();
   for (const std::string& row : rows) {
