@@ -62,6 +62,11 @@ TEST_F(UnchangedCheck, OnAClockThatNeverTicksTheSizeAndTheInodeTellAChange) {
        loaded + Row(7, "Other")},
       {"cut back to its first row", [&] { PutFile(kTxt, Row(1, "X")); }, true,
        Row(1, "X") + Row(7, "N") + Row(5, "Y")},
+      // What the quick check cannot see, as for rsync; here it also shows
+      // that the program meets the frozen clock.
+      {"rewritten in place to the same size, 5 now 6: not seen",
+       [&] { PutFile(kTxt, Row(1, "X") + Row(6, "Y")); }, false,
+       Row(1, "X") + Row(6, "Y") + Row(7, "N")},
       {"replaced by a file of the same size, 5 now 6",
        [&] {
          PutFile("replacement", Row(1, "X") + Row(6, "Y"));
