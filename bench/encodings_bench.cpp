@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "files/students_file.h"
@@ -29,29 +30,36 @@ std::string Convert(std::string_view in, const char* to, const char* from) {
   return out;
 }
 
+// Each name of `utf8` in GBK.
+std::vector<std::string> InGbk(std::initializer_list<const char*> utf8) {
+  std::vector<std::string> gbk;
+  for (const char* name : utf8) gbk.push_back(Convert(name, "GBK", "UTF-8"));
+  return gbk;
+}
+
 // The rows as the program writes them, in GBK.
 std::string ClassRowsGbk(std::size_t n) {
-  static const char* const kSurnames[] = {"王", "李", "张", "刘",   "陈",   "杨",  "黄", "赵",
-                                          "吴", "周", "徐", "孙",   "马",   "朱",  "胡", "郭",
-                                          "何", "林", "罗", "欧阳", "司马", "诸葛"};
-  static const char* const kGiven[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军",
-                                       "洋", "勇", "艳", "杰", "娟", "涛", "明", "超", "秀",
-                                       "霞", "平", "刚", "桂", "英", "华", "玉", "兰", "文",
-                                       "辉", "鑫", "宇", "浩", "然", "子", "涵", "欣", "怡"};
-  static const char* const kTransliterated[] = {"阿依古丽·买买提", "迪丽·热巴", "古丽·艾力"};
+  static const std::vector<std::string> kSurnames =
+      InGbk({"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴",   "周",   "徐",
+             "孙", "马", "朱", "胡", "郭", "何", "林", "罗", "欧阳", "司马", "诸葛"});
+  static const std::vector<std::string> kGiven =
+      InGbk({"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋", "勇", "艳",
+             "杰", "娟", "涛", "明", "超", "秀", "霞", "平", "刚", "桂", "英", "华",
+             "玉", "兰", "文", "辉", "鑫", "宇", "浩", "然", "子", "涵", "欣", "怡"});
+  static const std::vector<std::string> kTransliterated =
+      InGbk({"阿依古丽·买买提", "迪丽·热巴", "古丽·艾力"});
   std::mt19937 rng(2026);
   std::string rows;
   for (std::size_t i = 0; i < n; ++i) {
     std::string name;
     if (rng() % 50 == 0) {
-      name = kTransliterated[rng() % 3];
+      name = kTransliterated[rng() % kTransliterated.size()];
     } else {
-      name = kSurnames[rng() % std::size(kSurnames)];
-      for (unsigned k = 1 + rng() % 2; k > 0; --k) name += kGiven[rng() % std::size(kGiven)];
+      name = kSurnames[rng() % kSurnames.size()];
+      for (unsigned k = 1 + rng() % 2; k > 0; --k) name += kGiven[rng() % kGiven.size()];
     }
-    const std::string gbk = Convert(name, "GBK", "UTF-8");
     node r{};
-    gbk.copy(r.name, kNameSize - 1);
+    name.copy(r.name, kNameSize - 1);
     const std::size_t seat = rng() % 10 == 0 ? rng() % (i + 1) : i;
     r.id = static_cast<int32_t>(2023000000 + seat);
     r.sex = static_cast<int32_t>(rng() % 2);

@@ -138,6 +138,11 @@ TEST_F(Encodings, WhatCannotBeReadIsRefusedNamingTheLineOrTheEncoding) {
   const Case cases[] = {
       {"an emoji in a name", "1001 张伟 1 19 88\n1002 笑😀 1 19 80\n",
        Gbk("学生文件第2行" + not_gbk), first},
+      // Once converted, the row stands in the columns the program writes.
+      {"an emoji in a row laid out as the program writes rows",
+       "  1001      张伟        1       19    88.00\n     2        X😀        1       20    80.00\n"
+       "     3         Y        1       20    80.00\n",
+       Gbk("学生文件第2行" + not_gbk), first},
       {"a Korean name", "1001 张伟 1 19 88\n\n1002 한국 1 19 80\n", Gbk("学生文件第3行" + not_gbk),
        first},
       {"a name too long that GBK cannot hold either",

@@ -36,6 +36,7 @@ struct Scan {
   const char* end;
   long breaks = 0;
   bool after_cr;
+  bool marks;  // the source may put kMark in a name
 
   // Takes white space; with `through_line`, stops after the first LF and
   // says so.
@@ -86,9 +87,12 @@ struct Scan {
     SkipSpace();
     const char* start = p;
     for (; p < end && !IsSpace(static_cast<unsigned char>(*p)); ++p) {
-      if (*p == '\0' || *p == kMark || p - start >= kMaxName) return false;
+      if (*p == '\0' || p - start >= kMaxName) return false;
     }
     if (p == start || p == end) return false;
+    if (marks && std::memchr(start, kMark, static_cast<std::size_t>(p - start)) != nullptr) {
+      return false;
+    }
     std::memcpy(name, start, static_cast<std::size_t>(p - start));
     name[p - start] = '\0';
     return true;
@@ -229,7 +233,7 @@ bool HasMark(uint64_t w, int bytes) {
 // blanks that follow belong to the next record's white space, which the next
 // read skips.  Returns the bytes of the row with its line break, 0 for a row
 // not laid out so.
-std::size_t FixedRow(const char* p, const char* end, node* r) {
+std::size_t FixedRow(const char* p, const char* end, bool marks, node* r) {
   const char* const row = p;
   if (end - p < 47) return 0;
   int32_t id = 0;
@@ -270,11 +274,10 @@ std::size_t FixedRow(const char* p, const char* end, node* r) {
   // ends a word.
   const uint64_t lo = Load8(p + 7);
   const uint64_t hi = static_cast<unsigned char>(p[15]);
-  if (hi == 0 || hi == kUnconvertible || IsSpace(static_cast<int>(hi))) return 0;
+  if (hi == 0 || IsSpace(static_cast<int>(hi))) return 0;
   const int pad = Padding(lo, 8);
-  if (pad < 8 && (EndsWord(lo >> (8 * pad), 8 - pad) || HasMark(lo >> (8 * pad), 8 - pad))) {
-    return 0;
-  }
+  if (pad < 8 && EndsWord(lo >> (8 * pad), 8 - pad)) return 0;
+  if (marks && (hi == kUnconvertible || (pad < 8 && HasMark(lo >> (8 * pad), 8 - pad)))) return 0;
   int32_t sex, age;
   if (!SmallInt(p + 19, &sex) && !FixedInt(p + 19, &sex)) return 0;
   if (!SmallInt(p + 28, &age) && !FixedInt(p + 28, &age)) return 0;
@@ -305,7 +308,8 @@ bool ScanRecordLine(Input& in, node* r) {
   std::string_view bytes = in.Buffered();
   // Leading blanks (the id's padding) are white space before the record.
   if (!in.after_cr) {
-    if (std::size_t taken = FixedRow(bytes.data(), bytes.data() + bytes.size(), r)) {
+    if (std::size_t taken =
+            FixedRow(bytes.data(), bytes.data() + bytes.size(), in.marks_unconvertible, r)) {
       in.Advance(taken);
       ++in.line_breaks;
       return true;
@@ -316,7 +320,7 @@ bool ScanRecordLine(Input& in, node* r) {
   std::size_t taken;
   long breaks;
   {
-    Scan s{bytes.data(), bytes.data() + bytes.size(), 0, in.after_cr};
+    Scan s{bytes.data(), bytes.data() + bytes.size(), 0, in.after_cr, in.marks_unconvertible};
     if (!s.Int(&got.id) || !s.Name(got.name) || !s.Int(&got.sex) || !s.Int(&got.age) ||
         !s.Score(&got.score)) {
       return false;
