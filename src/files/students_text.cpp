@@ -10,17 +10,27 @@ namespace {
 
 constexpr uint64_t kHighBits = 0x80 * words::kEach;
 
+// Sixteen bytes, which GCC and clang OR together in one instruction.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
 // The first byte from `i` on that is not ASCII, or `n`.  Files are mostly
-// ASCII: four words at a time.
+// ASCII, and an ASCII file is all looked through: 128 bytes at a time, as
+// fast as the cache that read() has just filled hands them out.
 std::size_t SkipAscii(const char* p, std::size_t i, std::size_t n) {
-  while (n - i >= 32) {
-    uint64_t a, b, c, d;
-    std::memcpy(&a, p + i, 8);
-    std::memcpy(&b, p + i + 8, 8);
-    std::memcpy(&c, p + i + 16, 8);
-    std::memcpy(&d, p + i + 24, 8);
-    if (((a | b | c | d) & kHighBits) != 0) break;
-    i += 32;
+  while (n - i >= 128) {
+    Bytes16 v[8];
+    std::memcpy(v, p + i, sizeof v);
+    const Bytes16 any = v[0] | v[1] | v[2] | v[3] | v[4] | v[5] | v[6] | v[7];
+    uint64_t halves[2];
+    std::memcpy(halves, &any, sizeof halves);
+    if (((halves[0] | halves[1]) & kHighBits) != 0) break;
+    i += 128;
+  }
+  while (n - i >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if ((word & kHighBits) != 0) break;
+    i += 8;
   }
   while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
   return i;
