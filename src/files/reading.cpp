@@ -21,46 +21,57 @@ bool Unreadable(LineResult res) {
   return res == LineResult::kBad || res == LineResult::kNameNotGbk;
 }
 
-void LoadPass(OpenStudents& students, StudentsText& text, node** head, FileReading* got) {
+void LoadPass(OpenStudents& students, StudentsText& text, node** list, FileReading* got) {
   Input in(StudentsText::Read, &text, nullptr);
   text.MarkInto(&in.marks_unconvertible);
   if (in.Peek() < 0) {
     got->end = in.failed() ? End::kFailed : IsUtf16(text.encoding()) ? End::kUtf16 : End::kEmpty;
     return;
   }
+  // Kept here, not through the pointers, for the loop that runs for every
+  // row.
+  node* head = nullptr;
   node* rear = nullptr;
+  std::size_t rows = 0;
+  RecordStart start;
+  End end;
+  LineResult res;
   for (;;) {
     // The record is taken first and the row read straight into it: a copy
     // of a row just written field by field waits for those writes.  Without
     // memory the row is still read, to know whether there was one to lose.
     // At the end of the file no record is taken.
     if (in.Peek() < 0) {
-      got->end = in.failed() ? End::kFailed : End::kWhole;
+      end = in.failed() ? End::kFailed : End::kWhole;
       break;
     }
     node* r = NewNode();
     node typed{};
-    const LineResult res = ReadRecordLine(in, r != nullptr ? r : &typed, &got->start);
+    res = ReadRecordLine(in, r != nullptr ? r : &typed, &start);
     if (in.failed() || res == LineResult::kEnd || Unreadable(res)) {
       FreeNode(r);
-      got->end = in.failed() ? End::kFailed : res == LineResult::kEnd ? End::kWhole : End::kBad;
-      got->bad = res;
+      end = in.failed() ? End::kFailed : res == LineResult::kEnd ? End::kWhole : End::kBad;
       break;
     }
     if (r == nullptr) {
-      got->end = End::kNoMemory;
+      end = End::kNoMemory;
       break;
     }
-    (*head == nullptr ? *head : rear->next) = r;
+    (head == nullptr ? head : rear->next) = r;
     rear = r;
     students.Note(r->id);
-    ++got->rows;
+    ++rows;
     if (res == LineResult::kCutShort) {
-      got->end = End::kCutShort;
+      end = End::kCutShort;
       break;
     }
   }
-  if (got->end != End::kWhole && got->end != End::kFailed && text.tentative()) ReadToEnd(in);
+  *list = head;
+  got->end = end;
+  got->bad = res;
+  got->start = start;
+  got->rows = rows;
+  if (end != End::kWhole && end != End::kFailed && text.tentative()) ReadToEnd(in);
 }
 
 void NumbersPass(StudentsText& text, NewNumbers& numbers, FileReading* got) {
