@@ -101,4 +101,7 @@ inline const std::string kBadId = Gbk("学号输入无效，该记录未保存\n
 inline const std::string kBadInsertPos = Gbk("插入位置无效，请重新输入\n");
 inline const std::string kBadDeletePos = Gbk("该位置没有记录\n");
 
+// On standard error at the end of a run whose standard output failed.
+inline const std::string kOutputFailed = Gbk("student-records：写入标准输出时出错，输出不完整\n");
+
 }  // namespace want
