@@ -3,7 +3,7 @@
 // minimal one and printed.
 //
 // A longer run: STUDENTS_SESSIONS=200000 build/release/bin/students_tests
-//               --gtest_filter='RandomSessions.*'   (STUDENTS_SEED picks the seeds)
+//               --gtest_filter='*RandomSessions.*'   (STUDENTS_SEED picks the seeds)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include "model/model.h"
 #include "support/files.h"
 #include "support/gbk.h"
+#include "support/parts.h"
 #include "support/session.h"
 
 namespace {
@@ -95,12 +96,13 @@ void ShrinkAndReport(RandomSession s, unsigned seed) {
                 << (got.exported ? Escape(*got.exported) : "(missing)");
 }
 
-class RandomSessions : public InTempDir {};
+class RandomSessions : public InTempDir, public ::testing::WithParamInterface<int> {};
+STUDENTS_IN_PARTS(RandomSessions);
 
-TEST_F(RandomSessions, ProgramAgreesWithTheModel) {
+TEST_P(RandomSessions, ProgramAgreesWithTheModel) {
   const long count = FromEnv("STUDENTS_SESSIONS", 3000);
   const unsigned base = static_cast<unsigned>(FromEnv("STUDENTS_SEED", 1));
-  for (long i = 0; i < count; ++i) {
+  for (long i = GetParam(); i < count; i += kParts) {
     unsigned seed = base + static_cast<unsigned>(i);
     std::mt19937 rng(seed);
     RandomSession s = WellFormedSession(rng);
@@ -112,10 +114,10 @@ TEST_F(RandomSessions, ProgramAgreesWithTheModel) {
 }
 
 // The input may end anywhere: the program ends as the model says, every time.
-TEST_F(RandomSessions, EndOfInputAtEveryByte) {
+TEST_P(RandomSessions, EndOfInputAtEveryByte) {
   const long count = FromEnv("STUDENTS_SESSIONS", 3000) / 100;
   const unsigned base = static_cast<unsigned>(FromEnv("STUDENTS_SEED", 1)) + 1000000;
-  for (long i = 0; i < count; ++i) {
+  for (long i = GetParam(); i < count; i += kParts) {
     std::mt19937 rng(base + static_cast<unsigned>(i));
     RandomSession s = WellFormedSession(rng);
     const std::string input = s.Input();
@@ -142,11 +144,12 @@ std::size_t LongestWord(const std::string& text) {
 // and leave no stray file.  It must also agree with the model, which answers
 // bad input by the same rules, except on words long enough to reach the
 // program's limit for deciding a number (4096 bytes), which the model lacks.
-TEST_F(RandomSessions, HostileInputNeverBreaksTheProgram) {
+TEST_P(RandomSessions, HostileInputNeverBreaksTheProgram) {
   const long count = FromEnv("STUDENTS_SESSIONS", 3000) / 2;
   const unsigned base = static_cast<unsigned>(FromEnv("STUDENTS_SEED", 1)) + 2000000;
-  long compared = 0;
-  for (long i = 0; i < count; ++i) {
+  long compared = 0, tried = 0;
+  for (long i = GetParam(); i < count; i += kParts) {
+    ++tried;
     unsigned seed = base + static_cast<unsigned>(i);
     std::mt19937 rng(seed);
     RandomSession s = HostileSession(rng);
@@ -161,7 +164,7 @@ TEST_F(RandomSessions, HostileInputNeverBreaksTheProgram) {
       return;
     }
   }
-  EXPECT_GT(compared, count / 2) << "most hostile sessions are compared with the model";
+  EXPECT_GT(compared, tried / 2) << "most hostile sessions are compared with the model";
 }
 
 }  // namespace
