@@ -28,11 +28,23 @@ long FromEnv(const char* name, long fallback) {
   return v ? std::atol(v) : fallback;
 }
 
+// Runs the session in a directory that holds the given files and nothing
+// else.  Only the two files can be left from the session before: anything
+// else fails that session's check and is removed there.  (Listing the
+// directory twice a session would double the cost under Wine, where each
+// file call is a round trip to its server.)
 ModelResult RunProgram(const std::string& input, const std::optional<std::string>& students,
                        const std::optional<std::string>& exported) {
-  for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e);
-  if (students) PutFile(kTxt, *students);
-  if (exported) PutFile(kCsv, *exported);
+  if (students) {
+    PutFile(kTxt, *students);
+  } else {
+    std::filesystem::remove(kTxt);
+  }
+  if (exported) {
+    PutFile(kCsv, *exported);
+  } else {
+    std::filesystem::remove(kCsv);
+  }
   ModelResult got;
   got.output = RunSession(input);
   got.students = GetFile(kTxt);
@@ -40,7 +52,11 @@ ModelResult RunProgram(const std::string& input, const std::optional<std::string
   std::string expected_dir;
   if (got.exported) expected_dir += std::string(kCsv) + " ";
   if (got.students) expected_dir += std::string(kTxt) + " ";
-  EXPECT_EQ(ListDir(), expected_dir) << "stray files";
+  const std::string dir = ListDir();
+  if (dir != expected_dir) {
+    ADD_FAILURE() << "stray files: " << dir << "(expected: " << expected_dir << ")";
+    for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e);
+  }
   return got;
 }
 

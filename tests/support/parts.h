@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-inline constexpr int kParts = 8;
+// Twelve: as many for each of two, three, four or six shards.
+inline constexpr int kParts = 12;
 
 // The parts of a parameterised suite, named Part/<suite>.<test>/<p>.
 #define STUDENTS_IN_PARTS(suite) INSTANTIATE_TEST_SUITE_P(Part, suite, ::testing::Range(0, kParts))
