@@ -4,7 +4,6 @@
 // test runs the built program as its own process, and as another user where
 // the owner matters (the tests themselves may run as root).
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -20,6 +19,7 @@
 
 #include "support/files.h"
 #include "support/gbk.h"
+#include "support/process.h"
 #include "support/program.h"
 #include "support/session.h"
 
@@ -35,15 +35,6 @@ struct stat Stat(const char* path) {
   struct stat st {};
   EXPECT_EQ(lstat(path, &st), 0) << path;
   return st;
-}
-
-// For RunProgram: become `uid` with primary group `gid` and the one
-// supplementary group `extra`.
-std::function<void()> As(uid_t uid, gid_t gid, gid_t extra) {
-  return [=] {
-    gid_t groups[] = {extra};
-    if (setgroups(1, groups) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(3);
-  };
 }
 
 class Environment : public InTempDir {
@@ -64,7 +55,7 @@ TEST_F(Environment, AnExportByAGroupMemberKeepsOwnerGroupAndMode) {
   PutFile(kCsv, "old\n");
   ASSERT_EQ(chown(kCsv, 1001, 2000), 0);
   ASSERT_EQ(chmod(kCsv, 0664), 0);
-  Ran ran = RunProgram(kList + "8 1 0", As(1002, 1002, 2000));
+  Ran ran = RunProgram(kList + "8 1 0", AsUser(1002, 1002, {2000}));
   EXPECT_EQ(ran.status, 0);
   struct stat st = Stat(kCsv);
   EXPECT_EQ(st.st_uid, 1001u);
@@ -104,7 +95,7 @@ TEST_F(Environment, AReadOnlyDirectoryWithWritableFiles) {
   ASSERT_EQ(chown(kCsv, 65534, 65534), 0);
   ASSERT_EQ(chown(kTxt, 65534, 65534), 0);
   ASSERT_EQ(chmod(".", 0755), 0);
-  Ran ran = RunProgram(kList + "8 1 8 2 0", As(65534, 65534, 65534));
+  Ran ran = RunProgram(kList + "8 1 8 2 0", AsUser(65534, 65534, {65534}));
   EXPECT_EQ(ran.status, 0);
   EXPECT_EQ(ran.out.find(Gbk("无法")), std::string::npos) << Utf8(ran.out);
   EXPECT_EQ(GetFile(kCsv), kListRows);

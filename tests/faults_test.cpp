@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <map>
 #include <string>
@@ -158,31 +159,58 @@ TEST_F(Faults, EveryFileCallOfTheSaveCommandsMayFail) {
   }
 }
 
-// The syncs that make each file durable are made, in their order, and a
-// failure of any of them is reported with the old file kept.
+// The syncs that make each file durable are made, in their order, also when
+// a journal left behind is completed at the start, and a failure of any of
+// them is reported with the old file kept.
 TEST_F(Faults, TheSyncsThatEachSaveNeedsAreMadeAndChecked) {
+  const std::string list = MakeList({"1 A", "2 B"});
+  const std::string journal = CommittedJournal(kOldStudents, list);
+  PutFile(kTxt, kOldStudents);
+  PutFile(kJournal, journal);
+  RunSession("0");
+  const std::string completed = *GetFile(kTxt);
   struct Case {
-    const char* command;
+    const char* what;
+    std::string session;
+    std::string students;               // the students file before the session
+    bool journal_left;                  // a journal is there before it
     std::vector<std::string> in_order;  // calls that must come in this order
   } const cases[] = {
-      {"8 1",
+      {"export",
+       list + "8 1 0",
+       kOldStudents,
+       false,
        {"write export-temp", "sync export-temp", "replace export-temp", "syncdir directory"}},
-      {"8 2",
+      {"append",
+       list + "8 2 0",
+       kOldStudents,
+       false,
        {"write journal", "sync journal", "write journal", "sync journal", "syncdir directory",
         "write students", "sync students", "remove journal"}},
+      {"a journal completed at the start",
+       "0",
+       kOldStudents,
+       true,
+       {"write students", "sync students", "remove journal"}},
+      {"a journal whose rows were all in the file already",
+       "0",
+       completed,
+       true,
+       {"sync students", "remove journal"}},
   };
-  const std::string list = MakeList({"1 A", "2 B"});
   for (const Case& c : cases) {
     PutFile(kCsv, kOldExport);
-    PutFile(kTxt, kOldStudents);
+    PutFile(kTxt, c.students);
+    if (c.journal_left) PutFile(kJournal, journal);
     InjectFaults record;
-    RunSession(list + c.command + " 0");
+    RunSession(c.session);
     std::size_t at = 0;
     for (const std::string& call : record.calls) {
       if (at < c.in_order.size() && call == c.in_order[at]) ++at;
     }
-    EXPECT_EQ(at, c.in_order.size()) << c.command << ": missing " << c.in_order[at] << " in\n"
+    EXPECT_EQ(at, c.in_order.size()) << c.what << ": missing " << c.in_order[at] << " in\n"
                                      << ::testing::PrintToString(record.calls);
+    EXPECT_EQ(GetFile(kJournal), std::nullopt) << c.what;
   }
   struct Failure {
     const char* command;
@@ -212,6 +240,23 @@ TEST_F(Faults, TheSyncsThatEachSaveNeedsAreMadeAndChecked) {
   }
 }
 
+// A file system that cannot sync a directory says so with EINVAL: the
+// names are as durable as it makes them, and nothing failed.
+TEST_F(Faults, ADirectoryThatCannotBeSyncedIsNoFailure) {
+  for (const char* command : {"8 1 0", "8 2 0"}) {
+    PutFile(kCsv, kOldExport);
+    PutFile(kTxt, kOldStudents);
+    InjectFaults fault;
+    for (long nth = 1; nth <= 3; ++nth) fault.Fail("syncdir directory", nth, EINVAL);
+    std::string out = RunSession(MakeList({"2 A"}) + command);
+    EXPECT_EQ(out.find(Gbk("无法")), std::string::npos) << command << Utf8(out);
+    EXPECT_GT(CountCalls(fault.calls, "syncdir directory"), 0) << command;
+    const bool exporting = command[2] == '1';
+    EXPECT_EQ(GetFile(kCsv), exporting ? R("2", "A") : kOldExport) << command;
+    EXPECT_EQ(GetFile(kTxt), exporting ? kOldStudents : kOldStudents + R("2", "A")) << command;
+  }
+}
+
 TEST_F(Faults, ClearingReportsAFailedTruncateSyncOrClose) {
   const std::string failed = Gbk("无法清空文件Student_information.txt\n");
   for (const char* call : {"truncate students", "sync students", "close students"}) {
@@ -221,74 +266,6 @@ TEST_F(Faults, ClearingReportsAFailedTruncateSyncOrClose) {
     std::string out = RunSession("8 3 0");
     EXPECT_NE(out.find(kFileMenu + failed + kAsk), std::string::npos) << call << Utf8(out);
   }
-}
-
-}  // namespace
-
-namespace {
-
-using namespace want;
-
-const char kJournal[] = "Student_information.txt-journal";
-
-// A journal left behind: completed when the file is as it left it, left
-// alone with a message when the file has changed since, and removed when it
-// was never committed.
-TEST_F(Faults, AJournalLeftBehindIsCompletedOrLeftAlone) {
-  const std::string list = TypedList(3000);
-  const std::string stale =
-      Gbk("Student_information.txt与中断的追加日志Student_information.txt-journal不符，"
-          "两者均未改动，请检查后删除该日志\n");
-  // The append stopped between writing the rows and cutting the file back.
-  PutFile(kTxt, kOldStudents);
-  {
-    InjectFaults fault;
-    fault.Fail("write students", 2);
-    fault.Fail("truncate students");
-    RunSession(list + "8 2 0");
-  }
-  ASSERT_TRUE(GetFile(kJournal).has_value());
-  const std::string partial = *GetFile(kTxt);
-  RunSession("0");
-  EXPECT_EQ(GetFile(kJournal), std::nullopt);
-  const std::string complete = *GetFile(kTxt);
-  EXPECT_GT(complete.size(), partial.size());
-  PutFile(kTxt, kOldStudents);
-  RunSession(list + "8 2 0");
-  EXPECT_TRUE(*GetFile(kTxt) == complete) << "the completed append is the uninterrupted one";
-
-  // The journal outlived a finished append, and the file changed since.
-  PutFile(kTxt, kOldStudents);
-  {
-    InjectFaults fault;
-    fault.Fail("remove journal");
-    RunSession(list + "8 2 0");
-  }
-  ASSERT_TRUE(GetFile(kJournal).has_value());
-  const std::string journal = *GetFile(kJournal);
-  // An edit of the appended rows, of the same length.
-  std::string edited = *GetFile(kTxt);
-  edited.replace(edited.rfind("     N  "), 8, "Edited  ");
-  PutFile(kTxt, edited);
-  for (const char* command : {"1 4 2 0", "8 2 0", "8 3 0"}) {
-    std::string out = RunSession(list + command);
-    EXPECT_NE(out.find(stale), std::string::npos) << command << Utf8(out);
-    EXPECT_TRUE(*GetFile(kTxt) == edited) << command;
-    EXPECT_TRUE(*GetFile(kJournal) == journal) << command;
-  }
-  std::string out = RunSession("1 4 2 0");
-  EXPECT_NE(LastPrint(out).find("Edited"), std::string::npos) << "the load goes on";
-  // Longer than the journal says: left alone too.
-  PutFile(kTxt, edited + R("9999", "More"));
-  EXPECT_NE(RunSession("8 2 0").find(stale), std::string::npos);
-  EXPECT_TRUE(*GetFile(kJournal) == journal);
-
-  // A journal whose header was never written: the file was never touched.
-  PutFile(kTxt, kOldStudents);
-  PutFile(kJournal, std::string(32, '\0') + "     2         N        1       20    80.00\n");
-  RunSession("0");
-  EXPECT_EQ(GetFile(kJournal), std::nullopt);
-  EXPECT_EQ(GetFile(kTxt), kOldStudents);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "support/program.h"
 #include "support/session.h"
 #include "support/texts.h"
+#include "support/turns.h"
 
 namespace {
 
@@ -221,45 +222,6 @@ TEST_F(StudentsFile, AppendOutOfMemoryAppendsNothing) {
   EXPECT_NE(out.find(kFileMenu + kAppendNoMemory + kAsk), std::string::npos) << Utf8(out);
   EXPECT_EQ(GetFile(kTxt), R("1", "X"));
 }
-
-// A session typed in turns: before a turn's text is read, its change to the
-// files is made, as another program would make it between two commands.
-struct Turns {
-  struct Turn {
-    std::function<void()> before;
-    std::string text;
-  };
-  std::vector<Turn> turns;
-  std::size_t at = 0;
-  std::size_t pos = 0;
-  bool started = false;
-  std::string screen;
-
-  static long Read(void* self, char* buf, std::size_t n) {
-    auto* t = static_cast<Turns*>(self);
-    if (!t->started || (t->at < t->turns.size() && t->pos == t->turns[t->at].text.size())) {
-      if (t->started) ++t->at;
-      t->started = true;
-      t->pos = 0;
-      if (t->at == t->turns.size()) return 0;
-      if (t->turns[t->at].before) t->turns[t->at].before();
-    }
-    if (t->at == t->turns.size()) return 0;
-    const std::string& text = t->turns[t->at].text;
-    n = std::min(n, text.size() - t->pos);
-    std::memcpy(buf, text.data() + t->pos, n);
-    t->pos += n;
-    return static_cast<long>(n);
-  }
-  static bool Write(void* self, const char* buf, std::size_t n) {
-    static_cast<Turns*>(self)->screen.append(buf, n);
-    return true;
-  }
-  void Run() {
-    Console io(Read, this, Write, this);
-    RunMenu(io);
-  }
-};
 
 // An append right after a load takes the file's numbers from the load,
 // without reading the file again; a file changed meanwhile by another

@@ -2,12 +2,16 @@
 // unprivileged user, a file-size limit met in-process.
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
+#include <utility>
 
+#include "support/faults.h"
 #include "support/files.h"
 #include "support/gbk.h"
 #include "support/process.h"
@@ -106,6 +110,153 @@ TEST_F(SizeLimits, AFileSizeLimitAnywhereInTheWrite) {
     EXPECT_EQ(GetFile(kTxt), kOldStudents) << "limit " << limit;
     EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ") << "limit " << limit;
   }
+}
+
+// Where the directory may not be written there is no journal, and the
+// append goes straight to the file: a failure part-way cuts it back.
+TEST_F(Permissions, AnAppendWithoutAJournalIsCutBackWhenItFails) {
+  const std::pair<const char*, long> failures[] = {{"write students", 2}, {"sync students", 1}};
+  for (const auto& [call, nth] : failures) {
+    PutFile(kTxt, kOldStudents);
+    chmod(kTxt, 0666);
+    struct stat before;
+    ASSERT_EQ(stat(kTxt, &before), 0);
+    chmod(".", 0555);
+    std::string out = InChild(BecomeNobody, [&] {
+      InjectFaults fault;
+      fault.Fail(call, nth);
+      return RunSession(TypedList(3000) + "8 2 0");
+    });
+    chmod(".", 0755);
+    EXPECT_NE(out.find(kFileMenu + kAppendFailed + kAsk), std::string::npos) << call;
+    EXPECT_EQ(GetFile(kTxt), kOldStudents) << call;
+    struct stat after;
+    ASSERT_EQ(stat(kTxt, &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << call;
+    EXPECT_EQ(ListDir(), std::string(kTxt) + " ") << call;
+  }
+}
+
+// Found at the journal's name, anything the program cannot be sure the user
+// or the file's owner wrote for this file is left as it is, and appends and
+// clears refuse; a journal as writable as its file is completed.
+TEST_F(Permissions, OnlyAJournalOfTheUsersOwnIsHonoured) {
+  const std::string journal = CommittedJournal(kOldStudents, TypedList(4));
+  const std::string complete = kOldStudents + R("2", "N") + R("3", "N") + R("4", "N");
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& journal);
+    bool honoured;
+  } const cases[] = {
+      {"a symbolic link to a whole journal",
+       [](const std::string& j) {
+         PutFile("elsewhere", j);
+         symlink("elsewhere", kJournal);
+       },
+       false},
+      {"a whole journal with a second hard link",
+       [](const std::string& j) {
+         PutFile("elsewhere", j);
+         link("elsewhere", kJournal);
+       },
+       false},
+      {"a whole journal others may write while the file is not",
+       [](const std::string& j) {
+         PutFile(kJournal, j);
+         chmod(kJournal, 0646);
+       },
+       false},
+      {"a whole journal its group may write while the file is not",
+       [](const std::string& j) {
+         PutFile(kJournal, j);
+         chmod(kJournal, 0664);
+       },
+       false},
+      {"a directory", [](const std::string&) { mkdir(kJournal, 0755); }, false},
+      {"a named pipe", [](const std::string&) { mkfifo(kJournal, 0644); }, false},
+      {"a whole journal of the file's own bits",
+       [](const std::string& j) {
+         PutFile(kJournal, j);
+         chmod(kJournal, 0644);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(kJournal);
+    std::filesystem::remove("elsewhere");
+    PutFile(kTxt, kOldStudents);
+    chmod(kTxt, 0644);
+    c.make(journal);
+    // The start creates no students file for it.
+    std::remove(kTxt);
+    RunSession("0");
+    EXPECT_EQ(GetFile(kTxt), std::nullopt) << c.what;
+    PutFile(kTxt, kOldStudents);
+    chmod(kTxt, 0644);
+    std::string out = RunSession(MakeList({"9 A"}) + "8 2 8 3 0");
+    if (c.honoured) {
+      EXPECT_EQ(GetFile(kJournal), std::nullopt) << c.what;
+      EXPECT_EQ(GetFile(kTxt), "") << c.what << ": completed, then appended and cleared";
+      continue;
+    }
+    EXPECT_EQ(out.find(kUntrustedIgnored), 0u) << c.what << Utf8(out);
+    EXPECT_NE(out.find(kFileMenu + kUntrustedNotAppended + kAsk + kFileMenu + kUntrustedNotCleared +
+                       kAsk),
+              std::string::npos)
+        << c.what << Utf8(out);
+    EXPECT_EQ(GetFile(kTxt), kOldStudents) << c.what;
+    struct stat st;
+    EXPECT_EQ(lstat(kJournal, &st), 0) << c.what << ": left where it was";
+  }
+}
+
+class ExportInPlace : public InTempDir {};
+
+// A file with a second hard link is rewritten through the file: every name
+// then holds the new rows, and nothing of the longer old content.
+TEST_F(ExportInPlace, ARewriteInPlaceLeavesNoOldTail) {
+  PutFile(kCsv, TypedList(200));
+  ASSERT_EQ(link(kCsv, "other-name"), 0);
+  RunSession(MakeList({"1 A"}) + "8 1 0");
+  EXPECT_EQ(GetFile(kCsv), R("1", "A"));
+  EXPECT_EQ(GetFile("other-name"), R("1", "A"));
+}
+
+// A name the export might once have used for its temporary file, held by a
+// hard link to an unrelated file: that file is never opened.
+TEST_F(ExportInPlace, AHardLinkAtTheOldTemporaryNameIsNeverWritten) {
+  PutFile("unrelated", "keep me\n");
+  ASSERT_EQ(link("unrelated", "Student_information.csv.tmp"), 0);
+  RunSession(MakeList({"1 A"}) + "8 1 0");
+  EXPECT_EQ(GetFile("unrelated"), "keep me\n");
+  EXPECT_EQ(GetFile(kCsv), R("1", "A"));
+}
+
+// The journal lives beside the file the students name leads to, and the
+// messages name it there: a session in another directory linking the same
+// file finds it.
+TEST_F(Permissions, TheJournalLivesBesideTheFileTheNameLeadsTo) {
+  ASSERT_EQ(mkdir("elsewhere", 0755), 0);
+  ASSERT_EQ(mkdir("other", 0755), 0);
+  PutFile("elsewhere/students", kOldStudents);
+  ASSERT_EQ(symlink("elsewhere/students", kTxt), 0);
+  ASSERT_EQ(symlink("../elsewhere/students", "other/Student_information.txt"), 0);
+  {
+    InjectFaults keep;
+    keep.Fail("remove journal");
+    RunSession(MakeList({"2 A"}) + "8 2 0");
+  }
+  EXPECT_TRUE(GetFile("elsewhere/students-journal").has_value());
+  EXPECT_EQ(ListDir(), std::string(kTxt) + " elsewhere other ");
+  // Made stale, it is named where it is, from either directory.
+  PutFile("elsewhere/students", kOldStudents + R("2", "Edited"));
+  const std::string stale =
+      Gbk("Student_information.txt与中断的追加日志elsewhere/students-journal不符，"
+          "两者均未改动，请检查后删除该日志\n");
+  EXPECT_EQ(RunSession("0"), stale + kMenu + kAsk);
+  ASSERT_EQ(chdir("other"), 0);
+  EXPECT_EQ(CountOf(RunSession("8 2 0"), Gbk("追加日志../elsewhere/students-journal不符")), 2u);
+  ASSERT_EQ(chdir(".."), 0);
 }
 
 }  // namespace

@@ -1,92 +1,28 @@
-// The files survive what happens to a real process: kill -9 at any moment,
-// the signals of a closed terminal or Ctrl-C, and a second session on the
-// same files.  Each test runs the built program as its own process.
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/file.h>
+// The files survive kill -9 of a real process at any moment: the appended
+// rows are all there or none, the export is the old or the new, also when
+// the students file is linked from two directories.  Each test runs the
+// built program as its own process.
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <fstream>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "support/files.h"
-#include "support/gbk.h"
 #include "support/program.h"
+#include "support/rows.h"
 #include "support/session.h"
+#include "support/survival.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr char kJournal[] = "Student_information.txt-journal";
-constexpr char kTemp[] = "Student_information.csv.tmp";
-
-std::string Rows(int first, int last) {
-  std::string rows;
-  for (int id = first; id <= last; ++id) rows += Row(id);
-  return rows;
-}
-
-long Size(const char* path) {
-  struct stat st;
-  return stat(path, &st) == 0 ? static_cast<long>(st.st_size) : -1;
-}
-
-// How many runs: STUDENTS_KILLS for a longer run.
-int Runs(int fallback) {
-  const char* v = std::getenv("STUDENTS_KILLS");
-  return v != nullptr ? std::atoi(v) : fallback;
-}
-
-class Survival : public InTempDir {
- protected:
-  // The session's input goes to a file beside the working directory, so
-  // that the directory holds only what the program writes.
-  std::string InputFile(const std::string& input) {
-    std::string path = dir_ + ".input" + std::to_string(inputs_.size());
-    PutFile(path, input);
-    inputs_.push_back(path);
-    return path;
-  }
-  void TearDown() override {
-    for (const std::string& p : inputs_) std::remove(p.c_str());
-    InTempDir::TearDown();
-  }
-
- private:
-  std::vector<std::string> inputs_;
-};
-
-// Whether `pid` has ended (and waits to be reaped).
-bool Ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string id, name, state;
-  stat >> id >> name >> state;
-  return !stat || state == "Z";
-}
-
-// Waits until `ready` holds, `pid` ends, or ten seconds pass (a slow
-// machine, a sanitizer build); returns whether `ready` held.
-template <typename F>
-bool WaitFor(F ready, pid_t pid) {
-  for (auto until = Clock::now() + std::chrono::seconds(10); Clock::now() < until;) {
-    if (ready()) return true;
-    if (Ended(pid)) return ready();
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return false;
-}
 
 // An append of 150,000 rows is killed at random moments, chosen by time or
 // by how far the journal or the file has grown.  Once the program has
@@ -135,7 +71,7 @@ TEST_F(Survival, AKilledAppendLeavesTheOldFileOrTheWholeAppend) {
 }
 
 // An export killed at any moment leaves the old export or the new one, and
-// at most its one temporary file, which the next export takes up.
+// at most one temporary file, which the next export removes.
 TEST_F(Survival, AKilledExportLeavesTheOldFileOrTheNewOne) {
   const std::string old_export = "old export\n";
   const std::string complete = Rows(1, 150000);
@@ -155,111 +91,66 @@ TEST_F(Survival, AKilledExportLeavesTheOldFileOrTheNewOne) {
       std::this_thread::sleep_for(took * (rng() % 1000) / 1000);
     } else {
       long size = static_cast<long>(rng() % complete.size());
-      WaitFor([&] { return Size(kTemp) > size; }, pid);
+      WaitFor([&] { return TempSize(pid, dir_) > size; }, pid);
     }
     kill(pid, SIGKILL);
     Wait(pid);
     std::string now = *GetFile(kCsv);
     ASSERT_TRUE(now == old_export || now == complete) << "kill " << k << ": " << now.size();
-    std::string dir = ListDir();
-    ASSERT_TRUE(dir == std::string(kCsv) + " " || dir == std::string(kCsv) + " " + kTemp + " ")
-        << dir;
+    ASSERT_TRUE(ExportAndAtMostALeftover(ListDir())) << ListDir();
     ASSERT_EQ(RunProgram(MakeList({"7 Z"}) + "8 1 0").status, 0);
     ASSERT_EQ(ListDir(), std::string(kCsv) + " ") << "kill " << k;
     ASSERT_EQ(*GetFile(kCsv), R("7", "Z"));
   }
 }
 
-// Closing the terminal, Ctrl-C, kill and Ctrl-\ in the middle of a file
-// command end the program only once the file is whole.
-TEST_F(Survival, EndingSignalsWaitUntilTheFileIsConsistent) {
-  const std::string old_rows = Rows(1, 10);
-  const std::string append = InputFile(TypedRecords(1, 150000, "8 2\n0\n"));
-  const std::string exporting = InputFile(TypedRecords(1, 150000, "8 1\n0\n"));
-  for (int sig : {SIGHUP, SIGINT, SIGTERM, SIGQUIT}) {
-    PutFile(kTxt, old_rows);
-    std::remove(kCsv);
-    pid_t pid = StartProgram(append);
-    ASSERT_TRUE(WaitFor([] { return Size(kJournal) > 0; }, pid)) << "signal " << sig;
-    kill(pid, sig);
-    int status = Wait(pid);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig;
-    EXPECT_TRUE(*GetFile(kTxt) == old_rows + Rows(11, 150000)) << "signal " << sig;
-    EXPECT_EQ(ListDir(), std::string(kTxt) + " ") << "signal " << sig;
+// One students file linked from two directories: an append killed in one
+// is completed (or found untouched) by the next session in the other, which
+// never loads half of it, and nothing is left in either directory.
+TEST_F(Survival, TwoDirectoriesLinkingOneFileShareItsJournal) {
+  const std::string old_rows = Rows(1, 1000);
+  const std::string complete = old_rows + Rows(1001, 150000);
+  const std::string input = InputFile(TypedRecords(1, 150000, "8 2\n0\n"));
+  const char shared[] = "../shared/students";
+  for (const char* d : {"a", "b", "shared"}) ASSERT_EQ(mkdir(d, 0755), 0);
+  ASSERT_EQ(symlink(shared, "a/Student_information.txt"), 0);
+  ASSERT_EQ(symlink(shared, "b/Student_information.txt"), 0);
+  ASSERT_EQ(chdir("a"), 0);
+  PutFile(shared, old_rows);
+  auto start = Clock::now();
+  ASSERT_EQ(Wait(StartProgram(input)), 0);
+  auto took = Clock::now() - start;
+  ASSERT_TRUE(*GetFile(shared) == complete);
 
-    pid = StartProgram(exporting);
-    ASSERT_TRUE(WaitFor([] { return Size(kTemp) > 0; }, pid)) << "signal " << sig;
-    kill(pid, sig);
-    status = Wait(pid);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig;
-    EXPECT_TRUE(GetFile(kCsv) == Rows(1, 150000)) << "signal " << sig;
-    EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ") << "signal " << sig;
-  }
-}
-
-// Output of a background program, read until `text` shows or time is up.
-bool OutputShows(int fd, const std::string& text, std::string* seen) {
-  for (auto until = Clock::now() + std::chrono::seconds(5); Clock::now() < until;) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 100) > 0) {
-      char buf[4096];
-      ssize_t n = read(fd, buf, sizeof buf);
-      if (n <= 0) return false;
-      seen->append(buf, static_cast<std::size_t>(n));
+  std::mt19937 rng(6);
+  for (int k = 0, runs = Runs(12); k < runs; ++k) {
+    ASSERT_EQ(chdir((dir_ + "/a").c_str()), 0);
+    PutFile(shared, old_rows);
+    pid_t pid = StartProgram(input);
+    if (k % 2 == 0) {
+      std::this_thread::sleep_for(took * (rng() % 1000) / 1000);
+    } else {
+      // While the rows are copied from the journal to the file.
+      long size = static_cast<long>(old_rows.size() + rng() % (complete.size() - old_rows.size()));
+      WaitFor([&] { return Size(shared) > size; }, pid);
     }
-    if (seen->find(text) != std::string::npos) return true;
+    kill(pid, SIGKILL);
+    Wait(pid);
+    ASSERT_EQ(chdir("../b"), 0);
+    ASSERT_EQ(RunProgram("1 4 8 1 0").status, 0);
+    const std::string exported = *GetFile(kCsv);
+    ASSERT_TRUE(exported == old_rows || exported == complete)
+        << "kill " << k << ": the other directory loaded " << exported.size() << " bytes";
+    ASSERT_TRUE(*GetFile(shared) == exported) << "kill " << k;
+    ASSERT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ") << "kill " << k;
+    ASSERT_EQ(chdir("../a"), 0);
+    ASSERT_EQ(RunProgram("0").status, 0);
+    ASSERT_TRUE(*GetFile(shared) == exported) << "kill " << k;
+    ASSERT_EQ(ListDir(), std::string(kTxt) + " ") << "kill " << k;
+    ASSERT_EQ(chdir("../shared"), 0);
+    ASSERT_EQ(ListDir(), "students ") << "kill " << k;
   }
-  return false;
-}
-
-// While another session holds the students file, an append says that it
-// waits and writes nothing; it goes on once the other is done.
-TEST_F(Survival, ASecondSessionWaitsForTheFirst) {
-  const std::string old_rows = Rows(1, 3);
-  PutFile(kTxt, old_rows);
-  int held = open(kTxt, O_RDWR | O_CLOEXEC);
-  ASSERT_EQ(flock(held, LOCK_EX), 0);
-  int out[2];
-  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-  pid_t pid = StartProgram(InputFile(TypedRecords(1, 5, "8 2\n0\n")), out[1]);
-  close(out[1]);
-  std::string seen;
-  EXPECT_TRUE(
-      OutputShows(out[0], Gbk("Student_information.txt正被另一个会话使用，等待其完成…\n"), &seen))
-      << Utf8(seen);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(*GetFile(kTxt), old_rows) << "it wrote while the other session held the file";
-  close(held);
-  EXPECT_EQ(Wait(pid), 0);
-  close(out[0]);
-  EXPECT_EQ(*GetFile(kTxt), old_rows + Rows(4, 5));
-}
-
-// Two sessions appending at once, and two exporting at once: every row of
-// both appends is there once and whole, and the export is one of the two
-// lists, never a mixture.
-TEST_F(Survival, TwoSessionsAtOnceNeverInterleave) {
-  PutFile(kTxt, Rows(1, 10));
-  pid_t a = StartProgram(InputFile(TypedRecords(1, 80000, "8 2\n8 1\n0\n")));
-  pid_t b = StartProgram(InputFile(TypedRecords(100001, 180000, "8 2\n8 1\n0\n")));
-  EXPECT_EQ(Wait(a), 0);
-  EXPECT_EQ(Wait(b), 0);
-  std::string txt = *GetFile(kTxt);
-  std::string want = Rows(1, 80000) + Rows(100001, 180000);
-  std::vector<std::string> got_rows, want_rows;
-  for (const std::string* s : {&txt, &want}) {
-    std::vector<std::string>& rows = s == &txt ? got_rows : want_rows;
-    for (std::size_t at = 0; at < s->size();) {
-      std::size_t end = s->find('\n', at);
-      rows.push_back(s->substr(at, end - at));
-      at = end + 1;
-    }
-    std::sort(rows.begin(), rows.end());
-  }
-  EXPECT_TRUE(got_rows == want_rows) << got_rows.size() << " rows against " << want_rows.size();
-  std::string csv = *GetFile(kCsv);
-  EXPECT_TRUE(csv == Rows(1, 80000) || csv == Rows(100001, 180000)) << csv.size();
-  EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ");
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "files/export_file.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "files/guard.h"
 #include "files/paths.h"
@@ -9,8 +10,11 @@
 
 namespace {
 
-constexpr std::size_t kPath = 4096;
-constexpr char kTempSuffix[] = ".tmp";
+// Temporary files are named after the export: its name, ".tmp." and sixteen
+// hexadecimal digits drawn anew for each.
+constexpr std::string_view kTempInfix = ".tmp.";
+constexpr std::size_t kTempDigits = 16;
+constexpr int kNameTries = 100;
 
 bool WriteRows(os::File& f, const node* head) {
   RowWriter out(f);
@@ -20,61 +24,158 @@ bool WriteRows(os::File& f, const node* head) {
   return out.Finish();
 }
 
-enum class Replaced { kDone, kFailed, kNotHere };
-
-// Opens and locks the temporary file `temp`.  A session that held the lock
-// before may have renamed this very file into place meanwhile, so the lock
-// counts only while the name still leads to the file locked.
-bool OpenTemp(Console& io, os::File& t, const char* temp) {
-  for (int tries = 0; tries < 100; ++tries) {
-    if (!t.Open(temp, os::Mode::kCreateTemp, "export-temp")) return false;
-    LockOrWait(io, t, text::kExportBusy);
-    os::Info mine, named;
-    if (t.GetInfo(&mine) && os::Stat(temp, &named) && mine.device == named.device &&
-        mine.inode == named.inode) {
-      return mine.regular;
-    }
-    t.Close();
+// The last name of `path`.
+const char* BaseName(const char* path) {
+  const char* base = path;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (os::IsPathSeparator(*p)) base = p + 1;
   }
-  return false;
+  return base;
 }
 
-// Writes the rows to `target`'s temporary file and renames it over `target`.
-// kNotHere when the file cannot be replaced for lack of permission (a
-// directory the user may not write, an owner that cannot be kept).
-Replaced ReplaceFile(Console& io, const node* head, const char* target, const os::Info* old) {
-  char temp[kPath];
-  char dir[kPath];
-  std::size_t n = std::strlen(target);
-  if (n + sizeof kTempSuffix > kPath || !os::DirectoryOf(target, dir, sizeof dir)) {
-    return Replaced::kFailed;
+bool IsTempName(std::string_view name, std::string_view base) {
+  if (name.size() != base.size() + kTempInfix.size() + kTempDigits) return false;
+  if (name.substr(0, base.size()) != base ||
+      name.substr(base.size(), kTempInfix.size()) != kTempInfix)
+    return false;
+  for (char c : name.substr(base.size() + kTempInfix.size())) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   }
-  std::memcpy(temp, target, n + 1);
-  std::strcat(temp, kTempSuffix);  // fits: measured above
+  return true;
+}
 
-  os::File t;
-  if (!OpenTemp(io, t, temp)) {
-    return t.is_open() || !os::LastErrorIsPermission() ? Replaced::kFailed : Replaced::kNotHere;
+// A temporary name for `target` not drawn before.
+bool DrawTempName(const char* target, Path* out) {
+  char tail[kTempInfix.size() + kTempDigits];
+  std::memcpy(tail, kTempInfix.data(), kTempInfix.size());
+  const uint64_t word = os::RandomWord();
+  for (std::size_t i = 0; i < kTempDigits; ++i) {
+    tail[kTempInfix.size() + i] = "0123456789abcdef"[(word >> (60 - 4 * i)) & 15];
   }
-  HeldSignals hold;
-  // The temporary file may be one a killed session left: it is reused.
-  bool emptied = t.Truncate(0);
-  bool owned = emptied && (old == nullptr || t.TakeOwnerAndMode(*old));
-  if (!owned) {
-    const bool owner_lacking = emptied && os::LastErrorIsPermission();
-    t.Close();
-    os::Remove(temp, "export-temp");
-    return owner_lacking ? Replaced::kNotHere : Replaced::kFailed;
+  return out->Join(target, std::string_view(tail, sizeof tail));
+}
+
+struct LeftoverSearch {
+  const char* dir;
+  const char* base;
+};
+
+// Removes the temporary files that killed exports of this user left beside
+// the export: names of the pattern, regular files with one link.  Only
+// under the export's lock, so that no running export loses its own.
+void RemoveLeftovers(const char* dir, const char* target) {
+  LeftoverSearch search{dir, BaseName(target)};
+  os::ListDirectory(
+      dir,
+      [](void* context, const char* name) {
+        const auto* s = static_cast<const LeftoverSearch*>(context);
+        Path path;
+        os::Info info;
+        if (!IsTempName(name, s->base) || !path.Join(s->dir, "/") ||
+            !path.Join(path.c_str(), name) || !os::StatNoFollow(path.c_str(), &info)) {
+          return;
+        }
+        if (info.regular && info.links == 1 && info.uid == os::UserId()) {
+          os::Remove(path.c_str(), "export-temp");
+        }
+      },
+      &search);
+}
+
+enum class Replaced { kDone, kFailed, kNotHere, kTryNamed };
+
+// The temporary file of one attempt: without a name until it is complete
+// (where the file system has such files), or under a new name of its own.
+class TempFile {
+ public:
+  explicit TempFile(const char* target) : target_(target) {}
+  ~TempFile() { Abandon(); }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  bool CreateUnnamed(const char* dir, uint32_t mode) {
+    return file_.CreateUnnamed(dir, mode, "export-temp");
   }
-  if (!WriteRows(t, head) || !t.Sync() || !os::Replace(temp, target, "export-temp")) {
-    t.Close();
-    os::Remove(temp, "export-temp");
-    return Replaced::kFailed;
+  bool CreateNamed(uint32_t mode) {
+    for (int tries = 0; tries < kNameTries; ++tries) {
+      if (!DrawTempName(target_, &name_)) return false;
+      if (file_.Create(name_.c_str(), mode, "export-temp")) {
+        // Where the system can, a kill then leaves nothing of it either.
+        removed_when_closed_ = file_.RemoveWhenClosed(true);
+        return true;
+      }
+      name_.text[0] = '\0';
+      if (!os::LastErrorIsTaken()) return false;
+    }
+    return false;
   }
+  // Gives a file made without a name a new name of its own.
+  bool Name() {
+    for (int tries = 0; tries < kNameTries; ++tries) {
+      if (!DrawTempName(target_, &name_)) return false;
+      if (file_.LinkAs(name_.c_str())) return true;
+      name_.text[0] = '\0';
+      if (!os::LastErrorIsTaken()) return false;
+    }
+    return false;
+  }
+  bool named() const { return name_.text[0] != '\0'; }
+  // Puts the file in the target's place; it is no longer this one's.
+  bool Replace() {
+    if (removed_when_closed_ && !file_.RemoveWhenClosed(false)) return false;
+    removed_when_closed_ = false;
+    if (!os::Replace(name_.c_str(), target_, "export-temp")) return false;
+    name_.text[0] = '\0';
+    return true;
+  }
+  os::File& file() { return file_; }
+
+ private:
+  void Abandon() {
+    file_.Close();
+    if (named()) os::Remove(name_.c_str(), "export-temp");
+  }
+
+  const char* target_;
+  os::File file_;
+  Path name_;
+  bool removed_when_closed_ = false;
+};
+
+// One attempt at writing the rows to a new file and renaming it over
+// `target`.  kNotHere when the file cannot be replaced for lack of
+// permission (a directory the user may not write, an owner that cannot be
+// kept); kTryNamed when a file without a name cannot be named here.
+Replaced TryReplace(const node* head, const char* target, const char* dir, const os::Info* old,
+                    bool unnamed) {
+  TempFile t(target);
+  // Nobody else may open it before it has the old file's owner and bits.
+  const uint32_t mode = old != nullptr ? 0600 : 0666;
+  if (!(unnamed ? t.CreateUnnamed(dir, mode) : t.CreateNamed(mode))) {
+    if (unnamed && os::LastErrorIsUnsupported()) return Replaced::kTryNamed;
+    return os::LastErrorIsPermission() ? Replaced::kNotHere : Replaced::kFailed;
+  }
+  if (old != nullptr && !t.file().TakeOwnerAndMode(*old)) {
+    return os::LastErrorIsPermission() ? Replaced::kNotHere : Replaced::kFailed;
+  }
+  if (!WriteRows(t.file(), head) || !t.file().Sync()) return Replaced::kFailed;
+  if (!t.named() && !t.Name()) {
+    return os::LastErrorIsTaken() ? Replaced::kFailed : Replaced::kTryNamed;
+  }
+  if (!t.Replace()) return Replaced::kFailed;
   // The new file is in place; a failure to make its name durable loses
   // nothing that was there before.
   os::SyncDirectory(dir);
   return Replaced::kDone;
+}
+
+// Writes the rows to a new file and renames it over `target`.  The ending
+// signals wait from before the temporary file exists until it is renamed
+// or removed.
+Replaced ReplaceFile(const node* head, const char* target, const char* dir, const os::Info* old) {
+  HeldSignals hold;
+  Replaced r = TryReplace(head, target, dir, old, true);
+  return r == Replaced::kTryNamed ? TryReplace(head, target, dir, old, false) : r;
 }
 
 // Rewrites `target` through the existing file, as opening it for writing
@@ -101,29 +202,37 @@ void RewriteInPlace(Console& io, const node* head, const char* target) {
 
 void WriteFile(Console& io, const node* head) {
   // A link is followed: the file it names is the one rewritten.
-  char target[kPath];
-  if (!os::ResolveLinks(kExportFile, target, sizeof target)) {
+  Path target;
+  Path dir;
+  if (!target.Resolve(kExportFile) || !dir.DirectoryOf(target.c_str())) {
     io.Line(text::kExportFailed);
     return;
   }
+  // The export's lock, on the directory: exports into it take turns, and
+  // only the one holding it clears what killed ones left.
+  os::File lock;
+  if (lock.OpenDirectory(dir.c_str(), "export-lock") && LockOrWait(io, lock, text::kExportBusy)) {
+    RemoveLeftovers(dir.c_str(), target.c_str());
+  }
   os::Info old;
-  const bool exists = os::Stat(target, &old);
+  const bool exists = os::Stat(target.c_str(), &old);
   // A file its owner made read-only stays as it is, as it would for a
   // program that opened it for writing.
-  if (exists && !os::CanWrite(target)) {
+  if (exists && !os::CanWrite(target.c_str())) {
     io.Line(text::kExportFailed);
     return;
   }
   if (!exists || (old.regular && old.links == 1)) {
-    switch (ReplaceFile(io, head, target, exists ? &old : nullptr)) {
+    switch (ReplaceFile(head, target.c_str(), dir.c_str(), exists ? &old : nullptr)) {
       case Replaced::kDone:
         return;
       case Replaced::kFailed:
+      case Replaced::kTryNamed:
         io.Line(text::kExportFailed);
         return;
       case Replaced::kNotHere:
         break;
     }
   }
-  RewriteInPlace(io, head, target);
+  RewriteInPlace(io, head, target.c_str());
 }

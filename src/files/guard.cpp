@@ -1,8 +1,9 @@
 #include "files/guard.h"
 
-void LockOrWait(Console& io, os::File& file, text::Id waiting) {
-  if (file.Lock(false) || !os::LastErrorIsBusy()) return;
+bool LockOrWait(Console& io, os::File& file, text::Id waiting) {
+  if (file.Lock(false)) return true;
+  if (!os::LastErrorIsBusy()) return false;
   io.Line(waiting);
   io.out.Flush();
-  file.Lock(true);
+  return file.Lock(true);
 }

@@ -18,5 +18,5 @@ class HeldSignals {
 
 // Takes the exclusive lock on `file`.  When another session holds it, writes
 // `waiting` as a line and waits.  Where the system cannot lock the file, the
-// command goes on without.
-void LockOrWait(Console& io, os::File& file, text::Id waiting);
+// command goes on without: false then.
+bool LockOrWait(Console& io, os::File& file, text::Id waiting);

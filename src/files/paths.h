@@ -1,7 +1,37 @@
-// The two files of the program's persistent state, in the working directory.
+// The two files of the program's persistent state, in the working directory,
+// and the paths built from them.
 #pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#include "os/os.h"
 
 // Loaded from, appended to and emptied: the students' records.
 inline constexpr char kStudentsFile[] = "Student_information.txt";
 // Rewritten whole with the current list; never read.
 inline constexpr char kExportFile[] = "Student_information.csv";
+
+// A path built in place, without the heap, up to the length a system takes.
+struct Path {
+  static constexpr std::size_t kCapacity = 4096;
+  char text[kCapacity] = "";
+
+  const char* c_str() const { return text; }
+  std::size_t size() const { return std::strlen(text); }
+  // The file a chain of symbolic links at `name` leads to; false when the
+  // chain is too long or does not fit.
+  bool Resolve(const char* name) { return os::ResolveLinks(name, text, kCapacity); }
+  // The directory part of `path` ("." for a bare name).
+  bool DirectoryOf(const char* path) { return os::DirectoryOf(path, text, kCapacity); }
+  // `path` followed by `tail`; false when it does not fit.
+  bool Join(const char* path, std::string_view tail) {
+    const std::size_t n = std::strlen(path);
+    if (n + tail.size() + 1 > kCapacity) return false;
+    std::memmove(text, path, n);
+    std::memcpy(text + n, tail.data(), tail.size());
+    text[n + tail.size()] = '\0';
+    return true;
+  }
+};

@@ -3,11 +3,10 @@
 #include <string_view>
 
 #include "console/reader.h"
-#include "files/guard.h"
 #include "files/journal.h"
 #include "files/known_numbers.h"
 #include "files/new_numbers.h"
-#include "files/paths.h"
+#include "files/open_students.h"
 #include "files/record_scan.h"
 #include "files/row_writer.h"
 #include "list/row.h"
@@ -45,16 +44,6 @@ long FileSource(void* file, char* buf, std::size_t n) {
   return static_cast<os::File*>(file)->Read(buf, n);
 }
 
-// Opens the students file and waits for its lock.  Anything but a regular
-// file (a directory, a pipe) counts as not opened, so that no command waits
-// on it.
-bool OpenStudentsFile(Console& io, os::File& f, os::Mode mode) {
-  os::Info info;
-  if (!f.Open(kStudentsFile, mode, "students") || !f.GetInfo(&info) || !info.regular) return false;
-  LockOrWait(io, f, text::kStudentsBusy);
-  return true;
-}
-
 void WriteBadLine(Console& io, const Input& in, text::Id ending) {
   char number[24];
   io.Write(text::kBadLine);
@@ -65,42 +54,19 @@ void WriteBadLine(Console& io, const Input& in, text::Id ending) {
 }  // namespace
 
 void RecoverAtStart(Console& io) {
-  if (!os::Exists(kJournalFile)) return;
-  os::File f;
-  if (!OpenStudentsFile(io, f, os::Mode::kReadAppend)) {
-    io.Line(text::kRecoveryFailed);
-    return;
-  }
-  HeldSignals hold;
-  RecoverAppend(io, f);
+  OpenStudents students(io);
+  students.Open(OpenStudents::Use::kStart);
 }
 
 node* ReadFile(Console& io) {
-  known::Forget();
-  os::File f;
-  if (!OpenStudentsFile(io, f, os::Mode::kRead)) {
-    io.Line(text::kNoFile);
-    return nullptr;
-  }
-  if (os::Exists(kJournalFile)) {
-    // The lock on `f` covers this second descriptor of the same file.
-    os::File w;
-    HeldSignals hold;
-    if (!w.Open(kStudentsFile, os::Mode::kReadAppend, "students")) {
-      io.Line(text::kRecoveryFailed);
-    } else {
-      RecoverAppend(io, w);
-    }
-  }
-  // The file's numbers are kept for a later append, if it reads whole.
-  os::Info before;
-  const bool stamped = f.GetInfo(&before);
+  OpenStudents students(io);
+  if (!students.Open(OpenStudents::Use::kLoad)) return nullptr;
+  os::File& f = students.file();
   Input in(FileSource, &f, nullptr);
   if (in.Peek() < 0 && !in.failed()) {
     io.Line(text::kEmptyFile);
     return nullptr;
   }
-  known::Start();
   node* head = nullptr;
   node* rear = nullptr;
   std::size_t rows = 0;
@@ -129,17 +95,13 @@ node* ReadFile(Console& io) {
     }
     (head == nullptr ? head : rear->next) = r;
     rear = r;
-    known::Note(r->id);
+    students.Note(r->id);
     ++rows;
     if (res == LineResult::kCutShort) break;
   }
   if (in.failed()) io.Line(text::kLoadReadFailed);
-  os::Info after;
-  if (whole && stamped && f.GetInfo(&after)) {
-    known::Keep(before, after, rows);
-  } else {
-    known::Forget();
-  }
+  // The file's numbers are kept for a later append, if it read whole.
+  students.EndReading(whole, rows);
   return head;
 }
 
@@ -189,60 +151,32 @@ bool WriteNewRows(RowWriter& out, const node* head, const NewNumbers& numbers,
 
 }  // namespace
 
-void AddFile(Console& io, const node* head) {
-  os::File f;
-  if (!OpenStudentsFile(io, f, os::Mode::kReadAppend)) {
-    io.Line(text::kAppendFailed);
-    return;
-  }
-  HeldSignals hold;
-  if (!RecoverAppend(io, f) || head == nullptr) return;
-  // The lock is held: the length read here stays the file's until the rows.
-  os::Info info;
-  if (!f.GetInfo(&info)) {
-    io.Line(text::kAppendFailed);
-    return;
-  }
-  const uint64_t size = info.size;
-  // Sized from the file: a row as the program writes it has 44 bytes.
-  NewNumbers numbers(static_cast<std::size_t>(size / 40));
-  // The file unchanged since it was read whole: its numbers are known.
-  known::Numbers in_file;
-  bool decided;
-  if (known::Lookup(info, &in_file)) {
-    decided = numbers.Decide(head, &in_file);
-  } else {
-    if (!ReadIds(io, f, numbers)) return;
-    decided = numbers.Decide(head);
-  }
-  if (!decided) {
-    io.Line(text::kAppendNoMemory);
-    return;
-  }
-  // Every number is there already: the file is not touched.
-  if (numbers.appended() == 0) return;
-  // Past here the file changes, or is cut back: what a reading kept of it
-  // no longer holds.
-  known::Forget();
-  // A last byte that is not white space would run into the first new row.
-  char last = '\n';
-  if (size > 0 && f.ReadAt(&last, 1, size - 1) != 1) {
-    io.Line(text::kAppendReadFailed);
-    return;
-  }
+namespace {
 
+// Writes the rows, through a journal where one can be made, and says so
+// when they could not be written; the file then is as it was.
+void AppendRows(Console& io, OpenStudents& students, const node* head, const NewNumbers& numbers,
+                bool line_break_first) {
+  os::File& f = students.file();
+  const uint64_t size = students.info().size;
   // The rows go to the journal first.  Where no journal can be made for lack
   // of permission (a directory the user may not write), they go straight to
-  // the file, which a failure cuts back.
+  // the file, which a failure cuts back.  A name that is taken stops the
+  // append: it never goes on unprotected for that.
   Journal journal;
-  const bool journaled = journal.Begin();
-  if (!journaled && !os::LastErrorIsPermission()) {
-    journal.Discard();
+  const Journal::Began began = journal.Begin(students.journal_path(), students.info());
+  if (began == Journal::Began::kNameTaken) {
+    io.Write(students.journal_path());
+    io.Line(text::kUntrustedNotAppended);
+    return;
+  }
+  if (began == Journal::Began::kFailed) {
     io.Line(text::kAppendFailed);
     return;
   }
+  const bool journaled = began == Journal::Began::kReady;
   RowWriter out(journaled ? journal.rows() : f);
-  bool ok = WriteNewRows(out, head, numbers, !IsSpace(static_cast<unsigned char>(last)));
+  bool ok = WriteNewRows(out, head, numbers, line_break_first);
   if (!journaled) {
     if (ok && out.wrote_any() && !f.Sync()) ok = false;
     if (!ok) {
@@ -268,14 +202,46 @@ void AddFile(Console& io, const node* head) {
   if (!ok) io.Line(text::kAppendFailed);
 }
 
-void DeleteFile(Console& io) {
-  os::File f;
-  if (!OpenStudentsFile(io, f, os::Mode::kReadAppend)) {
-    io.Line(text::kClearFailed);
+}  // namespace
+
+void AddFile(Console& io, const node* head) {
+  OpenStudents students(io);
+  if (!students.Open(OpenStudents::Use::kAppend) || head == nullptr) return;
+  os::File& f = students.file();
+  // The lock is held: the length read at opening stays the file's until the
+  // rows.
+  const uint64_t size = students.info().size;
+  // Sized from the file: a row as the program writes it has 44 bytes.
+  NewNumbers numbers(static_cast<std::size_t>(size / 40));
+  // The file unchanged since it was read whole: its numbers are known.
+  known::Numbers in_file;
+  bool decided;
+  if (students.KeptNumbers(&in_file)) {
+    decided = numbers.Decide(head, &in_file);
+  } else {
+    if (!ReadIds(io, f, numbers)) return;
+    decided = numbers.Decide(head);
+  }
+  if (!decided) {
+    io.Line(text::kAppendNoMemory);
     return;
   }
-  HeldSignals hold;
-  known::Forget();
-  if (!RecoverAppend(io, f)) return;
+  // Every number is there already: the file is not touched.
+  if (numbers.appended() == 0) return;
+  students.WillChange();
+  // A last byte that is not white space would run into the first new row.
+  char last = '\n';
+  if (size > 0 && f.ReadAt(&last, 1, size - 1) != 1) {
+    io.Line(text::kAppendReadFailed);
+    return;
+  }
+  AppendRows(io, students, head, numbers, !IsSpace(static_cast<unsigned char>(last)));
+}
+
+void DeleteFile(Console& io) {
+  OpenStudents students(io);
+  if (!students.Open(OpenStudents::Use::kClear)) return;
+  students.WillChange();
+  os::File& f = students.file();
   if (!f.Truncate(0) || !f.Sync() || !f.Close()) io.Line(text::kClearFailed);
 }

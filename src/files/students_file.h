@@ -32,9 +32,11 @@ node* ReadFile(Console& io);
 // creates the file if missing.  Writes nothing, and says why in one line,
 // when the file holds content that does not read or ends in a cut-short
 // record.  The rows are journalled first (journal.h), so that the file
-// gains all of them or none, even when the program is killed; a failed write
-// leaves the file as it was.  Every command here holds the file's lock and
-// completes an unfinished append first.
+// gains all of them or none, even when the program is killed; where the
+// directory may not be written there is no journal, and a failed write cuts
+// the file back.  Either way a failed write leaves the file as it was.
+// Every command here opens the file through OpenStudents (open_students.h):
+// it holds the file's lock, and completes an unfinished append first.
 void AddFile(Console& io, const node* head);
 
 // Empties the students file, creating it if missing.

@@ -19,6 +19,13 @@ namespace os {
 // size limit fail instead of ending the program.
 void PrepareProcess();
 
+// The user the program acts as (its effective user id); 0 on Windows, where
+// files report no owner.
+uint32_t UserId();
+
+// A number no other process can guess, for the names of new files.
+uint64_t RandomWord();
+
 // Holds off the signals that end the program from outside (hang-up,
 // interrupt, termination, quit) while a file is being changed; Release acts
 // on any that came meanwhile.  Nests.
@@ -84,10 +91,10 @@ class Converter {
 
 enum class Mode {
   kRead,           // existing file, reading
+  kReadNoFollow,   // existing file, reading; fails on a symbolic link
   kReadAppend,     // reading anywhere, writing at the end; created if missing
   kWrite,          // writing from the start; created if missing, not emptied
   kWriteExisting,  // writing from the start; must exist
-  kCreateTemp,     // writing; created if missing, never through a link
 };
 
 struct Info {
@@ -118,6 +125,23 @@ class File {
   // Opens `path`.  Anything but a regular file opens (a device, a pipe) but
   // reports regular = false in GetInfo; opening never waits on a pipe.
   bool Open(const char* path, Mode mode, const char* role);
+  // Makes a new file at `path` for reading and writing, with permission bits
+  // `mode` or fewer (the umask).  Fails, with LastErrorIsTaken(), when
+  // anything at all has that name, a symbolic link included (never followed).
+  bool Create(const char* path, uint32_t mode, const char* role);
+  // Makes a file with no name in directory `dir`, which nobody else can open;
+  // LinkAs names it once it is complete.  Fails with LastErrorIsUnsupported()
+  // where the file system (or the system) has no such files.
+  bool CreateUnnamed(const char* dir, uint32_t mode, const char* role);
+  // Gives the file from CreateUnnamed the name `path`; fails with
+  // LastErrorIsTaken() when the name exists already.
+  bool LinkAs(const char* path);
+  // Marks the file to be removed when it is closed, also by the end of the
+  // process however it ends, or takes the mark back.  Windows only: false
+  // elsewhere, where CreateUnnamed does as much.  Not seen by the hook.
+  bool RemoveWhenClosed(bool remove);
+  // Opens directory `dir`, for its lock only.
+  bool OpenDirectory(const char* dir, const char* role);
   bool is_open() const { return fd_ >= 0; }
 
   long Read(char* buf, std::size_t n);                     // count, 0 at end, -1
@@ -133,6 +157,12 @@ class File {
   // Gives the file the owner, group and permission bits of `like`, without
   // its set-user-ID, set-group-ID and sticky bits.
   bool TakeOwnerAndMode(const Info& like);
+  // Gives the file owner `uid` and group `gid`; fails with a permission error
+  // when the user may not (only root gives files away; a user may give a
+  // group of their own).  Nothing on Windows.
+  bool SetOwner(uint32_t uid, uint32_t gid);
+  // Sets the permission bits (mode & 0777).  Nothing on Windows.
+  bool SetMode(uint32_t mode);
   // An exclusive advisory lock for as long as the file is open.  With
   // wait = false, fails at once when another holds it.
   bool Lock(bool wait);
@@ -145,36 +175,46 @@ class File {
 };
 
 // The path a chain of symbolic links at `path` leads to (the last link's
-// target when that does not exist), in `out` of `cap` bytes.  False when the
-// chain is too long or does not fit.
+// target when that does not exist; on Windows, the link's name then), in
+// `out` of `cap` bytes.  False when the chain is too long or does not fit.
 bool ResolveLinks(const char* path, char* out, std::size_t cap);
 // The directory part of `path` ("." for a bare name), in `out`.
 bool DirectoryOf(const char* path, char* out, std::size_t cap);
 // Whether `c` separates the names of a path ('/', and '\\' on Windows).
 bool IsPathSeparator(char c);
 
-bool Stat(const char* path, Info* info);  // follows links
-bool Exists(const char* path);            // does not follow links
-bool CanWrite(const char* path);          // with the effective ids
+bool Stat(const char* path, Info* info);          // follows links
+bool StatNoFollow(const char* path, Info* info);  // a link is not regular
+bool Exists(const char* path);                    // does not follow links
+bool CanWrite(const char* path);                  // with the effective ids
 bool Remove(const char* path, const char* role);
 // Puts `from` in place of `to` in one step.
 bool Replace(const char* from, const char* to, const char* role);
-// Makes the names in directory `dir` durable.
+// Makes the names in directory `dir` durable.  A file system that cannot
+// sync a directory (EINVAL) counts as done.
 bool SyncDirectory(const char* dir);
+// Calls `each` with every name in directory `dir` ("." and ".." not among
+// them); false when the directory cannot be read.
+bool ListDirectory(const char* dir, void (*each)(void* context, const char* name), void* context);
 
 // ---- Errors ----------------------------------------------------------------
 
 int LastError();
 bool LastErrorIsPermission();  // no access, or a read-only file system
 bool LastErrorIsMissing();
-bool LastErrorIsBusy();  // a lock held by another
+bool LastErrorIsBusy();         // a lock held by another
+bool LastErrorIsTaken();        // a new name exists already
+bool LastErrorIsUnsupported();  // the file system cannot do what was asked
 
 // ---- Test seam ---------------------------------------------------------------
 
 // Every file call above passes through the hook when one is set: it sees the
 // call and the file's role, and returns 0 to let the call go on or an error
-// number to make it fail with.  `bytes` is the size of a read or write; a
-// hook may shorten it (a short write) by storing a smaller value.
+// number to make it fail with, which the caller then meets as it would the
+// system's.  `bytes` is the size of a read or write; a hook may shorten it
+// (a short write) by storing a smaller value.  For kRandom it is the number
+// drawn, which a hook may replace, so that a test knows the names of new
+// files.
 enum class Call {
   kOpen,
   kRead,
@@ -186,6 +226,8 @@ enum class Call {
   kRemove,
   kReplace,
   kSyncDir,
+  kLink,
+  kRandom,
   kConsoleWrite
 };
 using FaultHook = int (*)(Call call, const char* role, std::size_t* bytes);

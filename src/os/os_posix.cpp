@@ -1,11 +1,14 @@
 // The operating-system layer on POSIX systems.
+#include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -87,8 +90,29 @@ bool LastErrorIsPermission() {
 }
 bool LastErrorIsMissing() { return last_error == ENOENT; }
 bool LastErrorIsBusy() { return last_error == EWOULDBLOCK; }
+bool LastErrorIsTaken() { return last_error == EEXIST; }
+bool LastErrorIsUnsupported() {
+  // Kernels and file systems without O_TMPFILE answer in all three ways.
+  return last_error == EOPNOTSUPP || last_error == EISDIR || last_error == EINVAL;
+}
 
 // ---- Process ---------------------------------------------------------------
+
+uint32_t UserId() { return ::geteuid(); }
+
+uint64_t RandomWord() {
+  uint64_t word = 0;
+  if (::getrandom(&word, sizeof word, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof word)) {
+    // Early in boot: unique enough with the exclusive creates that use it.
+    timespec t;
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    word = (static_cast<uint64_t>(t.tv_nsec) << 20) ^ static_cast<uint64_t>(t.tv_sec) ^
+           (static_cast<uint64_t>(::getpid()) << 44);
+  }
+  std::size_t drawn = static_cast<std::size_t>(word);
+  if (hook != nullptr) hook(Call::kRandom, "name", &drawn);
+  return drawn;
+}
 
 void PrepareProcess() {
   for (int fd = 0; fd <= 2; ++fd) {
@@ -198,6 +222,9 @@ bool File::Open(const char* path, Mode mode, const char* role) {
     case Mode::kRead:
       flags |= O_RDONLY;
       break;
+    case Mode::kReadNoFollow:
+      flags |= O_RDONLY | O_NOFOLLOW;
+      break;
     case Mode::kReadAppend:
       flags |= O_RDWR | O_CREAT | O_APPEND;
       break;
@@ -207,15 +234,65 @@ bool File::Open(const char* path, Mode mode, const char* role) {
     case Mode::kWriteExisting:
       flags |= O_WRONLY;
       break;
-    case Mode::kCreateTemp:
-      flags |= O_RDWR | O_CREAT | O_NOFOLLOW;
-      break;
   }
   int fd = ::open(path, flags, 0666);
   if (fd < 0) return Fail();
   // Non-blocking was for the open only (a pipe with no writer); regular
   // files ignore it, and the rest is refused by the callers.
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  fd_ = fd;
+  return true;
+}
+
+bool File::Create(const char* path, uint32_t mode, const char* role) {
+  role_ = role;
+  if (Injected(Call::kOpen, role_)) return false;
+  // With O_EXCL a symbolic link fails as any other name would; O_NOFOLLOW
+  // says the same once more.
+  int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  static_cast<mode_t>(mode & 0777));
+  if (fd < 0) return Fail();
+  fd_ = fd;
+  return true;
+}
+
+bool File::CreateUnnamed(const char* dir, uint32_t mode, const char* role) {
+  role_ = role;
+  if (Injected(Call::kOpen, role_)) return false;
+#ifdef O_TMPFILE
+  int fd = ::open(dir, O_RDWR | O_TMPFILE | O_CLOEXEC, static_cast<mode_t>(mode & 0777));
+  if (fd < 0) return Fail();
+  fd_ = fd;
+  return true;
+#else
+  (void)dir;
+  (void)mode;
+  errno = EOPNOTSUPP;
+  return Fail();
+#endif
+}
+
+bool File::LinkAs(const char* path) {
+  if (Injected(Call::kLink, role_)) return false;
+  // Through /proc any user may link a file of their own; where /proc is
+  // missing, AT_EMPTY_PATH does it for root.
+  char self[64];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+  if (::linkat(AT_FDCWD, self, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno == EEXIST) return Fail();
+  return ::linkat(fd_, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0 || Fail();
+}
+
+bool File::RemoveWhenClosed(bool) {
+  last_error = EOPNOTSUPP;
+  return false;
+}
+
+bool File::OpenDirectory(const char* dir, const char* role) {
+  role_ = role;
+  if (Injected(Call::kOpen, role_)) return false;
+  int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Fail();
   fd_ = fd;
   return true;
 }
@@ -288,6 +365,10 @@ bool File::TakeOwnerAndMode(const Info& like) {
   return ::fchmod(fd_, like.mode & 0777) == 0 || Fail();
 }
 
+bool File::SetOwner(uint32_t uid, uint32_t gid) { return ::fchown(fd_, uid, gid) == 0 || Fail(); }
+
+bool File::SetMode(uint32_t mode) { return ::fchmod(fd_, mode & 0777) == 0 || Fail(); }
+
 bool File::Lock(bool wait) {
   if (Injected(Call::kLock, role_)) return false;
   for (;;) {
@@ -322,7 +403,13 @@ bool ResolveLinks(const char* path, char* out, std::size_t cap) {
       std::memcpy(out, target, static_cast<std::size_t>(n) + 1);
       continue;
     }
-    // A relative target is relative to the link's own directory.
+    // A relative target is relative to the link's own directory, which for
+    // a bare name is the working directory.
+    if (std::strchr(out, '/') == nullptr) {
+      if (static_cast<std::size_t>(n) + 1 > cap) return false;
+      std::memcpy(out, target, static_cast<std::size_t>(n) + 1);
+      continue;
+    }
     char dir[4096];
     if (!DirectoryOf(out, dir, sizeof dir)) return false;
     std::size_t d = std::strlen(dir);
@@ -340,6 +427,13 @@ bool ResolveLinks(const char* path, char* out, std::size_t cap) {
 bool Stat(const char* path, Info* info) {
   struct stat st;
   if (::stat(path, &st) != 0) return Fail();
+  Fill(st, info);
+  return true;
+}
+
+bool StatNoFollow(const char* path, Info* info) {
+  struct stat st;
+  if (::lstat(path, &st) != 0) return Fail();
   Fill(st, info);
   return true;
 }
@@ -362,11 +456,35 @@ bool Replace(const char* from, const char* to, const char* role) {
 }
 
 bool SyncDirectory(const char* dir) {
-  if (Injected(Call::kSyncDir, "directory")) return false;
   int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Fail();
-  bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync a directory
+  bool ok = !Injected(Call::kSyncDir, "directory") && ::fsync(fd) == 0;
+  ok = ok || errno == EINVAL;  // some file systems cannot sync a directory
   if (!ok) Fail();
+  ::close(fd);
+  return ok;
+}
+
+bool ListDirectory(const char* dir, void (*each)(void* context, const char* name), void* context) {
+  int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Fail();
+  // getdents64 reads into our own buffer: no allocation, unlike opendir.
+  alignas(8) char buf[8192];
+  bool ok = true;
+  for (;;) {
+    ssize_t n = ::getdents64(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0 || Fail();
+      break;
+    }
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buf + at);
+      const char* name = e->d_name;
+      if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) each(context, name);
+      at += e->d_reclen;
+    }
+  }
   ::close(fd);
   return ok;
 }

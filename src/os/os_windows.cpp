@@ -51,6 +51,10 @@ bool Fail() {
     case ERROR_HANDLE_DISK_FULL:
       last_error = ENOSPC;
       break;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      last_error = EEXIST;
+      break;
     default:
       last_error = EIO;
   }
@@ -118,8 +122,27 @@ bool LastErrorIsPermission() {
 }
 bool LastErrorIsMissing() { return last_error == ENOENT; }
 bool LastErrorIsBusy() { return last_error == EWOULDBLOCK; }
+bool LastErrorIsTaken() { return last_error == EEXIST; }
+bool LastErrorIsUnsupported() { return last_error == EOPNOTSUPP; }
 
 // ---- Process ---------------------------------------------------------------
+
+uint32_t UserId() { return 0; }
+
+uint64_t RandomWord() {
+  // Mixed from the clock, the process and a count (splitmix64): names that
+  // CREATE_NEW then makes sure are new.
+  static uint64_t count = 0;
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  uint64_t z = static_cast<uint64_t>(now.QuadPart) ^ (uint64_t{GetCurrentProcessId()} << 40) ^
+               (++count * 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  std::size_t drawn = static_cast<std::size_t>(z ^ (z >> 31));
+  if (hook != nullptr) hook(Call::kRandom, "name", &drawn);
+  return drawn;
+}
 
 void PrepareProcess() {
   const DWORD ids[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
@@ -382,8 +405,12 @@ bool File::Open(const char* path, Mode mode, const char* role) {
   if (Injected(Call::kOpen, role_)) return false;
   DWORD access = GENERIC_READ;
   DWORD disposition = OPEN_EXISTING;
+  DWORD flags = 0;
   switch (mode) {
     case Mode::kRead:
+      break;
+    case Mode::kReadNoFollow:
+      flags = FILE_FLAG_OPEN_REPARSE_POINT;
       break;
     case Mode::kReadAppend:
       access = GENERIC_READ | FILE_APPEND_DATA | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
@@ -396,13 +423,56 @@ bool File::Open(const char* path, Mode mode, const char* role) {
     case Mode::kWriteExisting:
       access = GENERIC_READ | GENERIC_WRITE;
       break;
-    case Mode::kCreateTemp:
-      access = GENERIC_READ | GENERIC_WRITE | DELETE;
-      disposition = OPEN_ALWAYS;
-      break;
   }
   HANDLE h = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+                         nullptr, disposition, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return Fail();
+  fd_ = static_cast<int>(reinterpret_cast<intptr_t>(h));
+  return true;
+}
+
+// CREATE_NEW fails on any name that exists, a link included.  Permission
+// bits are the directory's business here.
+bool File::Create(const char* path, uint32_t, const char* role) {
+  role_ = role;
+  if (Injected(Call::kOpen, role_)) return false;
+  HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE | DELETE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return Fail();
+  fd_ = static_cast<int>(reinterpret_cast<intptr_t>(h));
+  return true;
+}
+
+// Windows has no files without a name: the caller makes a named one.
+bool File::CreateUnnamed(const char*, uint32_t, const char* role) {
+  role_ = role;
+  if (Injected(Call::kOpen, role_)) return false;
+  last_error = EOPNOTSUPP;
+  return false;
+}
+
+bool File::LinkAs(const char*) {
+  if (Injected(Call::kLink, role_)) return false;
+  last_error = EOPNOTSUPP;
+  return false;
+}
+
+// A file marked so cannot be opened by others, and goes with the last
+// handle, even when the process is terminated.
+bool File::RemoveWhenClosed(bool remove) {
+  FILE_DISPOSITION_INFO disposition;
+  disposition.DeleteFile = remove ? TRUE : FALSE;
+  return SetFileInformationByHandle(H(fd_), FileDispositionInfo, &disposition,
+                                    sizeof disposition) ||
+         Fail();
+}
+
+bool File::OpenDirectory(const char* dir, const char* role) {
+  role_ = role;
+  if (Injected(Call::kOpen, role_)) return false;
+  HANDLE h = CreateFileA(dir, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return Fail();
   fd_ = static_cast<int>(reinterpret_cast<intptr_t>(h));
   return true;
@@ -457,8 +527,10 @@ namespace {
 bool InfoOf(HANDLE h, Info* info) {
   BY_HANDLE_FILE_INFORMATION fi;
   if (!GetFileInformationByHandle(h, &fi)) return Fail();
+  // A link opened as itself (kReadNoFollow, StatNoFollow) is no regular file.
   info->regular =
-      GetFileType(h) == FILE_TYPE_DISK && !(fi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+      GetFileType(h) == FILE_TYPE_DISK &&
+      !(fi.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
   info->size = (uint64_t{fi.nFileSizeHigh} << 32) | fi.nFileSizeLow;
   info->mode = (fi.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   info->uid = 0;
@@ -487,6 +559,8 @@ bool File::GetInfo(Info* info) {
 // Owners and permission bits are the file system's business on Windows: a
 // file replaced in its directory takes that directory's rights.
 bool File::TakeOwnerAndMode(const Info&) { return true; }
+bool File::SetOwner(uint32_t, uint32_t) { return true; }
+bool File::SetMode(uint32_t) { return true; }
 
 bool File::Lock(bool wait) {
   if (Injected(Call::kLock, role_)) return false;
@@ -508,17 +582,41 @@ bool File::Close() {
 
 bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 
-// Windows follows links when a file is opened; the name is used as it is.
+// Windows follows links when a file is opened; a name that is a link is
+// replaced by the full path of the file it leads to, so that the files kept
+// beside it are beside that file.  Any other name is used as it is.
 bool ResolveLinks(const char* path, char* out, std::size_t cap) {
   std::size_t len = std::strlen(path);
   if (len + 1 > cap) return false;
   std::memcpy(out, path, len + 1);
-  return true;
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return true;
+  }
+  HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  // A link to nothing yet: the name stands for the file it will make.
+  if (h == INVALID_HANDLE_VALUE) return true;
+  DWORD n = GetFinalPathNameByHandleA(h, out, static_cast<DWORD>(cap),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  CloseHandle(h);
+  if (n == 0 || n >= cap) std::memcpy(out, path, len + 1);
+  return n < cap;
 }
 
 bool Stat(const char* path, Info* info) {
   HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return Fail();
+  bool ok = InfoOf(h, info);
+  CloseHandle(h);
+  return ok;
+}
+
+bool StatNoFollow(const char* path, Info* info) {
+  HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                         nullptr);
   if (h == INVALID_HANDLE_VALUE) return Fail();
   bool ok = InfoOf(h, info);
   CloseHandle(h);
@@ -543,6 +641,28 @@ bool Replace(const char* from, const char* to, const char* role) {
 }
 
 // A rename made with write-through is durable; there is no directory to sync.
-bool SyncDirectory(const char*) { return !Injected(Call::kSyncDir, "directory"); }
+bool SyncDirectory(const char*) {
+  return !Injected(Call::kSyncDir, "directory") || last_error == EINVAL;
+}
+
+bool ListDirectory(const char* dir, void (*each)(void* context, const char* name), void* context) {
+  char pattern[MAX_PATH + 3];
+  std::size_t n = std::strlen(dir);
+  if (n + 3 > sizeof pattern) {
+    last_error = ENAMETOOLONG;
+    return false;
+  }
+  std::memcpy(pattern, dir, n);
+  std::memcpy(pattern + n, "\\*", 3);
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA(pattern, &found);
+  if (h == INVALID_HANDLE_VALUE) return Fail();
+  do {
+    const char* name = found.cFileName;
+    if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) each(context, name);
+  } while (FindNextFileA(h, &found));
+  FindClose(h);
+  return true;
+}
 
 }  // namespace os

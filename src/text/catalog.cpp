@@ -117,10 +117,13 @@ constexpr Entry kTexts[] = {
     {kExportInPlaceFailed, "写入文件Student_information.csv时出错，该文件可能不完整"},
     {kStudentsBusy, "Student_information.txt正被另一个会话使用，等待其完成…"},
     {kExportBusy, "Student_information.csv正被另一个会话使用，等待其完成…"},
-    {kJournalStale,
-     "Student_information.txt与中断的追加日志Student_information.txt-journal不符，"
-     "两者均未改动，请检查后删除该日志"},
-    {kRecoveryFailed, "无法完成上次中断的追加，Student_information.txt-journal留待下次"},
+    {kJournalStale, "Student_information.txt与中断的追加日志"},
+    {kJournalStaleEnd, "不符，两者均未改动，请检查后删除该日志"},
+    {kRecoveryFailed, "无法完成上次中断的追加，"},
+    {kRecoveryFailedEnd, "留待下次"},
+    {kUntrustedIgnored, "不是可信的追加日志，未予采用，已原样保留"},
+    {kUntrustedNotAppended, "不是可信的追加日志，已原样保留，未追加任何记录"},
+    {kUntrustedNotCleared, "不是可信的追加日志，已原样保留，未清空Student_information.txt"},
 
     {kHelp,
      "用法：student-records [--help | --version]\n"

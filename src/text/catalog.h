@@ -83,8 +83,15 @@ enum Id : int {
   kExportInPlaceFailed,
   kStudentsBusy,
   kExportBusy,
-  kJournalStale,
-  kRecoveryFailed,
+  kJournalStale,  // then the journal's path, then kJournalStaleEnd
+  kJournalStaleEnd,
+  kRecoveryFailed,  // then the journal's path, then kRecoveryFailedEnd
+  kRecoveryFailedEnd,
+  // After the path of something at the journal's name that the program does
+  // not trust: at the start or on loading, on appending, on clearing.
+  kUntrustedIgnored,
+  kUntrustedNotAppended,
+  kUntrustedNotCleared,
 
   // The command line: --help, --version, an argument not known.
   kHelp,

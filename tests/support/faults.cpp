@@ -1,6 +1,7 @@
 #include "support/faults.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -28,6 +29,10 @@ const char* Kind(os::Call call) {
       return "replace";
     case os::Call::kSyncDir:
       return "syncdir";
+    case os::Call::kLink:
+      return "link";
+    case os::Call::kRandom:
+      return "random";
     case os::Call::kConsoleWrite:
       return "write";
   }
@@ -39,6 +44,9 @@ const char* Kind(os::Call call) {
 int Hook(os::Call call, const char* role, std::size_t* bytes) {
   std::string name = std::string(Kind(call)) + " " + role;
   current->calls.push_back(name);
+  if (call == os::Call::kRandom && current->drawn_ < current->draws_.size()) {
+    *bytes = static_cast<std::size_t>(current->draws_[current->drawn_++]);
+  }
   for (InjectFaults::Rule& r : current->rules_) {
     if (r.name != name) continue;
     if (r.bytes > 0 && *bytes > r.bytes) *bytes = r.bytes;
@@ -67,4 +75,9 @@ void InjectFaults::Shorten(const std::string& name, std::size_t bytes) {
 
 long CountCalls(const std::vector<std::string>& calls, const std::string& name) {
   return std::count(calls.begin(), calls.end(), name);
+}
+
+void InjectFaults::Draw(std::vector<uint64_t> numbers) {
+  draws_ = std::move(numbers);
+  drawn_ = 0;
 }

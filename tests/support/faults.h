@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ class InjectFaults {
   void Fail(const std::string& name, long nth = 1, int error = 5 /* EIO */);
   // Every call named `name` moves at most `bytes` bytes.
   void Shorten(const std::string& name, std::size_t bytes);
+  // The numbers drawn for the names of new files, in turn, in place of
+  // random ones (then random ones again).
+  void Draw(std::vector<uint64_t> numbers);
 
   // Every call made, by name, in order.
   std::vector<std::string> calls;
@@ -35,6 +39,8 @@ class InjectFaults {
     long seen = 0;
   };
   std::vector<Rule> rules_;
+  std::vector<uint64_t> draws_;
+  std::size_t drawn_ = 0;
 };
 
 // The calls named `name` among `calls`.

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "support/faults.h"
+#include "support/session.h"
 
 void PutFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -29,4 +33,27 @@ std::string ListDir() {
   std::string all;
   for (const std::string& n : names) all += n + " ";
   return all;
+}
+
+std::string CommittedJournal(const std::string& students, const std::string& list) {
+  const std::optional<std::string> before = GetFile(kTxt);
+  PutFile(kTxt, students);
+  {
+    // The first write to the file fails, and so does cutting it back: the
+    // journal stays, committed, with the file untouched.
+    InjectFaults stop;
+    stop.Fail("write students");
+    stop.Fail("truncate students");
+    RunSession(list + "8 2 0");
+  }
+  std::optional<std::string> journal = GetFile(kJournal);
+  EXPECT_TRUE(journal.has_value()) << "no journal was left";
+  EXPECT_TRUE(GetFile(kTxt) == students) << "the file changed";
+  std::remove(kJournal);
+  if (before) {
+    PutFile(kTxt, *before);
+  } else {
+    std::remove(kTxt);
+  }
+  return journal.value_or("");
 }

@@ -2,6 +2,7 @@
 
 #include "support/fd_console.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,4 +45,20 @@ std::string InChild(const std::function<void()>& setup,
 void BecomeNobody() {
   if (geteuid() != 0) return;
   if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+}
+
+std::function<void()> AsUser(unsigned uid, unsigned gid, std::vector<unsigned> extra) {
+  return [=] {
+    std::vector<gid_t> groups(extra.begin(), extra.end());
+    if (setgroups(groups.size(), groups.data()) != 0 || setgid(gid) != 0 || setuid(uid) != 0) {
+      _exit(3);
+    }
+  };
+}
+
+void DoAs(unsigned uid, unsigned gid, const std::function<void()>& act) {
+  InChild(AsUser(uid, gid), [&] {
+    act();
+    return std::string();
+  });
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // All of `bytes` to descriptor `fd`, again after an interruption; false
 // when the descriptor fails.
@@ -22,3 +23,11 @@ std::string InChild(const std::function<void()>& setup,
 // For InChild: run as an unprivileged user, so that file permissions apply
 // even when the tests run as root.
 void BecomeNobody();
+
+// For InChild and RunProgram: become `uid` with primary group `gid` and the
+// supplementary groups `extra` (none by default).  Needs root.
+std::function<void()> AsUser(unsigned uid, unsigned gid, std::vector<unsigned> extra = {});
+
+// Runs `act` as AsUser(uid, gid) in a child process: files it makes are
+// that user's.
+void DoAs(unsigned uid, unsigned gid, const std::function<void()>& act);

@@ -101,6 +101,16 @@ inline const std::string kBadId = Gbk("学号输入无效，该记录未保存\n
 inline const std::string kBadInsertPos = Gbk("插入位置无效，请重新输入\n");
 inline const std::string kBadDeletePos = Gbk("该位置没有记录\n");
 
+// Something at the journal's name that the program does not trust: at the
+// start and on loading, on appending, on clearing.
+inline const std::string kUntrustedIgnored =
+    Gbk("Student_information.txt-journal不是可信的追加日志，未予采用，已原样保留\n");
+inline const std::string kUntrustedNotAppended =
+    Gbk("Student_information.txt-journal不是可信的追加日志，已原样保留，未追加任何记录\n");
+inline const std::string kUntrustedNotCleared =
+    Gbk("Student_information.txt-journal不是可信的追加日志，已原样保留，"
+        "未清空Student_information.txt\n");
+
 // On standard error at the end of a run whose standard output failed.
 inline const std::string kOutputFailed = Gbk("student-records：写入标准输出时出错，输出不完整\n");
 

@@ -1,0 +1,73 @@
+// The students file as a file command holds it.
+//
+// The one place that opens the file the students name resolves to, waits
+// for its lock, holds the ending signals while the file may change, settles
+// an append left unfinished (journal.h) under that lock, and forgets the
+// numbers a load kept of the file once it may change.  Loading, appending
+// and clearing each open one for the length of the command, and the start
+// opens one when a journal is there; nothing else opens the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "console/console.h"
+#include "files/known_numbers.h"
+#include "files/paths.h"
+#include "os/os.h"
+
+class OpenStudents {
+ public:
+  enum class Use {
+    kStart,   // reading, only to settle a journal left behind, if one is there
+    kLoad,    // reading; a journal left alone does not stop the load
+    kAppend,  // reading and appending; created if missing
+    kClear,   // emptying; created if missing
+  };
+
+  explicit OpenStudents(Console& io) : io_(io) {}
+  ~OpenStudents();
+  OpenStudents(const OpenStudents&) = delete;
+  OpenStudents& operator=(const OpenStudents&) = delete;
+
+  // Opens the file for `use`, waits for its lock and settles what an ended
+  // append left.  False after one line when the command cannot go on: the
+  // file does not open as a regular file, or (appending, clearing) a journal
+  // stays or its name holds something not trusted.  At the start without a
+  // journal, true without opening anything.
+  bool Open(Use use);
+
+  // The open file, read from its start.
+  os::File& file() { return file_; }
+  // The file as it is once settled: size, owner, bits and stamp.
+  const os::Info& info() const { return info_; }
+  // Where the journal of an append to this file goes.
+  const char* journal_path() const { return journal_.c_str(); }
+
+  // The numbers that a load kept of the file, while it is as it was then.
+  bool KeptNumbers(known::Numbers* out) const { return known::Lookup(info_, out); }
+  // A load met number `id` in the file.
+  void Note(int32_t id) { known::Note(id); }
+  // A load ended, having read `rows` records and the file whole or not:
+  // only a whole reading of an unchanged file is kept.
+  void EndReading(bool whole, std::size_t rows);
+  // Before the first byte of the file changes.
+  void WillChange() { Forget(); }
+
+ private:
+  // Settles the journal for `use`; false when the command is not to go on.
+  bool Settle(Use use);
+  // What a reading kept of the file no longer holds.
+  void Forget();
+  // The line for a file that does not open, or for an untrusted journal.
+  void SayNotOpened(Use use);
+  void SayUntrusted(Use use);
+
+  Console& io_;
+  os::File file_;
+  os::Info info_;
+  Path path_;
+  Path journal_;
+  bool holding_signals_ = false;
+  bool noting_ = false;  // a load is noting the file's numbers
+};

@@ -1,0 +1,168 @@
+// The journal of an append, as the next session finds it: completed when
+// the students file is as the append left it, left alone with a message when
+// it does not match, removed when it was never committed.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "support/faults.h"
+#include "support/files.h"
+#include "support/gbk.h"
+#include "support/session.h"
+#include "support/texts.h"
+#include "support/turns.h"
+
+namespace {
+
+using namespace want;
+
+const std::string kOldStudents = "     1         X        1       20    80.00\n";
+const std::string kStale =
+    Gbk("Student_information.txt与中断的追加日志Student_information.txt-journal不符，"
+        "两者均未改动，请检查后删除该日志\n");
+
+std::string TypedList(int records) {
+  std::string in = "1 2\n";
+  for (int i = 1; i <= records; ++i) in += std::to_string(i) + " N 1 20 80\n";
+  return in + "0\n";
+}
+
+class Journal : public InTempDir {};
+
+// A journal left behind: completed when the file is as it left it, left
+// alone with a message when the file has changed since, and removed when it
+// was never committed.
+TEST_F(Journal, ALeftJournalIsCompletedOrLeftAlone) {
+  const std::string list = TypedList(3000);
+  // The append stopped between writing the rows and cutting the file back.
+  PutFile(kTxt, kOldStudents);
+  {
+    InjectFaults fault;
+    fault.Fail("write students", 2);
+    fault.Fail("truncate students");
+    RunSession(list + "8 2 0");
+  }
+  ASSERT_TRUE(GetFile(kJournal).has_value());
+  const std::string partial = *GetFile(kTxt);
+  RunSession("0");
+  EXPECT_EQ(GetFile(kJournal), std::nullopt);
+  const std::string complete = *GetFile(kTxt);
+  EXPECT_GT(complete.size(), partial.size());
+  PutFile(kTxt, kOldStudents);
+  RunSession(list + "8 2 0");
+  EXPECT_TRUE(*GetFile(kTxt) == complete) << "the completed append is the uninterrupted one";
+
+  // The journal outlived a finished append, and the file changed since.
+  PutFile(kTxt, kOldStudents);
+  {
+    InjectFaults fault;
+    fault.Fail("remove journal");
+    RunSession(list + "8 2 0");
+  }
+  ASSERT_TRUE(GetFile(kJournal).has_value());
+  const std::string journal = *GetFile(kJournal);
+  // An edit of the appended rows, of the same length.
+  std::string edited = *GetFile(kTxt);
+  edited.replace(edited.rfind("     N  "), 8, "Edited  ");
+  PutFile(kTxt, edited);
+  for (const char* command : {"1 4 2 0", "8 2 0", "8 3 0"}) {
+    std::string out = RunSession(list + command);
+    EXPECT_NE(out.find(kStale), std::string::npos) << command << Utf8(out);
+    EXPECT_TRUE(*GetFile(kTxt) == edited) << command;
+    EXPECT_TRUE(*GetFile(kJournal) == journal) << command;
+  }
+  std::string out = RunSession("1 4 2 0");
+  EXPECT_NE(LastPrint(out).find("Edited"), std::string::npos) << "the load goes on";
+  // Longer than the journal says: left alone too.
+  PutFile(kTxt, edited + R("9999", "More"));
+  EXPECT_NE(RunSession("8 2 0").find(kStale), std::string::npos);
+  EXPECT_TRUE(*GetFile(kJournal) == journal);
+
+  // A journal whose header was never written: the file was never touched.
+  PutFile(kTxt, kOldStudents);
+  PutFile(kJournal, std::string(32, '\0') + "     2         N        1       20    80.00\n");
+  RunSession("0");
+  EXPECT_EQ(GetFile(kJournal), std::nullopt);
+  EXPECT_EQ(GetFile(kTxt), kOldStudents);
+}
+
+// A journal whose header is whole but whose rows were cut short (damaged
+// from outside) may belong to an append that had begun on the file: both
+// files stay as they are, for every command, and the load goes on.
+TEST_F(Journal, AValidHeaderWithRowsCutShortIsNeverDeleted) {
+  const std::string journal = CommittedJournal(kOldStudents, TypedList(50));
+  for (std::size_t cut : {std::size_t{1}, std::size_t{44}, journal.size() - 33}) {
+    const std::string damaged = journal.substr(0, journal.size() - cut);
+    PutFile(kJournal, damaged);
+    PutFile(kTxt, kOldStudents);
+    for (const char* command : {"0", "8 2 0", "8 3 0", "1 4 2 0"}) {
+      // Said at the start, and again by the command.
+      std::string out = RunSession(TypedList(3) + command);
+      EXPECT_EQ(CountOf(out, kStale), command[0] == '0' ? 1u : 2u)
+          << cut << " bytes cut, " << command << Utf8(out);
+      EXPECT_EQ(GetFile(kTxt), kOldStudents) << cut << " bytes cut, " << command;
+      EXPECT_EQ(GetFile(kJournal), damaged) << cut << " bytes cut, " << command;
+    }
+  }
+}
+
+// Only a header whose check word matches its two lengths commits the rows:
+// a wrong one is a header never written whole, and the file was not touched.
+TEST_F(Journal, AJournalWhoseCheckWordIsWrongIsNeverApplied) {
+  const std::string journal = CommittedJournal(kOldStudents, TypedList(5));
+  for (std::size_t at : {24u, 31u}) {
+    std::string wrong = journal;
+    wrong[at] = static_cast<char>(wrong[at] ^ 0x10);
+    PutFile(kJournal, wrong);
+    PutFile(kTxt, kOldStudents);
+    std::string out = RunSession("0");
+    EXPECT_EQ(GetFile(kTxt), kOldStudents) << "check word byte " << at;
+    EXPECT_EQ(GetFile(kJournal), std::nullopt) << "check word byte " << at;
+  }
+  // The same journal, whole, is applied: the test above is not vacuous.
+  PutFile(kJournal, journal);
+  RunSession("0");
+  EXPECT_EQ(GetFile(kTxt), kOldStudents + R("2", "N") + R("3", "N") + R("4", "N") + R("5", "N"));
+}
+
+// A journal that appears while a session runs (another session was killed
+// meanwhile) is completed by the next command, which then reads the file as
+// completed: an append does not write the journal's numbers again, and a
+// load has them.
+TEST_F(Journal, ACommandThatCompletesAJournalReadsTheCompletedFile) {
+  const std::string journal = CommittedJournal(kOldStudents, TypedList(5));
+  const std::string complete = kOldStudents + R("2", "N") + R("3", "N") + R("4", "N") + R("5", "N");
+  struct Case {
+    const char* command;
+    std::string file_after;
+  } const cases[] = {
+      {"8 2 0\n", complete + R("6", "N")},
+      {"1 4 2 0\n", complete},
+  };
+  for (const Case& c : cases) {
+    PutFile(kTxt, kOldStudents);
+    Turns session;
+    session.turns = {{nullptr, TypedList(6)}, {[&] { PutFile(kJournal, journal); }, c.command}};
+    session.Run();
+    EXPECT_EQ(GetFile(kTxt), c.file_after) << c.command;
+    EXPECT_EQ(GetFile(kJournal), std::nullopt) << c.command;
+    if (c.command[0] == '1') {
+      EXPECT_BYTES(complete, LastPrint(session.screen));
+    }
+  }
+}
+
+// A name taken between the look for a journal left behind and the creation
+// of the new one stops the append: it never goes on without a journal.
+TEST_F(Journal, ANameTakenWhenTheJournalIsMadeStopsTheAppend) {
+  PutFile(kTxt, kOldStudents);
+  InjectFaults fault;
+  fault.Fail("open journal", 1, EEXIST);
+  std::string out = RunSession(TypedList(3) + "8 2 0");
+  EXPECT_NE(out.find(kFileMenu + kUntrustedNotAppended + kAsk), std::string::npos) << Utf8(out);
+  EXPECT_EQ(GetFile(kTxt), kOldStudents);
+  EXPECT_EQ(CountCalls(fault.calls, "write students"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// Two users in one world-writable directory with the sticky bit (the
+// system's temporary directory, a class share): whatever one of them leaves
+// at the names the other's files use is never written, honoured or left
+// readable.  The tests act as both users, so they need root (as CI runs).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/faults.h"
+#include "support/files.h"
+#include "support/gbk.h"
+#include "support/process.h"
+#include "support/program.h"
+#include "support/session.h"
+#include "support/texts.h"
+
+namespace {
+
+using namespace want;
+
+constexpr unsigned kA = 1001;      // the user whose files these are
+constexpr unsigned kB = 1002;      // another user of the directory
+constexpr unsigned kClass = 2000;  // a group both may belong to
+constexpr char kOldTemp[] = "Student_information.csv.tmp";
+
+void Own(const char* path, unsigned uid, unsigned gid, unsigned mode) {
+  ASSERT_EQ(lchown(path, uid, gid), 0) << path;
+  ASSERT_EQ(chmod(path, mode), 0) << path;
+}
+
+struct stat Lstat(const char* path) {
+  struct stat st {};
+  EXPECT_EQ(lstat(path, &st), 0) << path;
+  return st;
+}
+
+class OtherUsers : public InTempDir {
+ protected:
+  void SetUp() override {
+    InTempDir::SetUp();
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to act as two users";
+    ASSERT_EQ(mkdir("shared", 0777), 0);
+    ASSERT_EQ(chmod("shared", 01777), 0);
+    ASSERT_EQ(chdir("shared"), 0);
+  }
+};
+
+const std::string kRows = R("1", "A") + R("2", "A");
+
+// B cannot write A's file, but can make a journal whose header is valid (it
+// is computed from two lengths).  Neither A nor root applies it, and it is
+// left where B put it.
+TEST_F(OtherUsers, AJournalPlantedByAnotherUserIsNeverHonoured) {
+  const std::string planted = CommittedJournal(kRows, MakeList({"666 Planted"}));
+  PutFile(kTxt, kRows);
+  Own(kTxt, kA, kA, 0644);
+  DoAs(kB, kB, [&] { PutFile(kJournal, planted); });
+  for (const auto& as : {AsUser(kA, kA), std::function<void()>()}) {
+    Ran ran = RunProgram(MakeList({"3 A"}) + "8 2 8 3 1 4 2 0", as);
+    EXPECT_EQ(ran.out.find(kUntrustedIgnored), 0u) << Utf8(ran.out);
+    EXPECT_NE(ran.out.find(kFileMenu + kUntrustedNotAppended + kAsk + kFileMenu +
+                           kUntrustedNotCleared + kAsk + kBuildMenu + kUntrustedIgnored),
+              std::string::npos)
+        << Utf8(ran.out);
+    EXPECT_BYTES(kRows, LastPrint(ran.out));
+    EXPECT_EQ(GetFile(kTxt), kRows);
+    EXPECT_TRUE(GetFile(kJournal) == planted);
+    EXPECT_EQ(Lstat(kJournal).st_uid, kB);
+  }
+}
+
+// Whatever B made at the journal's name (a file A could write, one A could
+// not, a directory) is left as it was; A's append and clear refuse rather
+// than write into it or go on without a journal.
+TEST_F(OtherUsers, AJournalNameHeldByAnotherUserStopsAppendsAndClears) {
+  struct Case {
+    const char* what;
+    unsigned mode;
+    bool directory;
+  } const cases[] = {
+      {"an empty file anyone may write", 0666, false},
+      {"a file only B may write", 0644, false},
+      {"a file only B may read", 0600, false},
+      {"a directory", 0777, true},
+  };
+  for (const Case& c : cases) {
+    PutFile(kTxt, kRows);
+    Own(kTxt, kA, kA, 0644);
+    std::filesystem::remove(kJournal);
+    DoAs(kB, kB, [&] {
+      if (c.directory) {
+        mkdir(kJournal, 0700);
+      } else {
+        PutFile(kJournal, "");
+      }
+      chmod(kJournal, c.mode);
+    });
+    Ran ran = RunProgram(MakeList({"3 A"}) + "8 2 8 3 0", AsUser(kA, kA));
+    EXPECT_NE(ran.out.find(kFileMenu + kUntrustedNotAppended + kAsk + kFileMenu +
+                           kUntrustedNotCleared + kAsk),
+              std::string::npos)
+        << c.what << Utf8(ran.out);
+    EXPECT_EQ(GetFile(kTxt), kRows) << c.what;
+    struct stat st = Lstat(kJournal);
+    EXPECT_EQ(st.st_uid, kB) << c.what;
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
+    if (!c.directory) {
+      EXPECT_EQ(GetFile(kJournal), "") << c.what;
+    }
+  }
+}
+
+// The journal holds the rows before the file does: it is made with the
+// file's permission bits, never wider, and (when root appends) the file's
+// owner and group.  The journal outlives the append here, as a kill leaves it.
+TEST_F(OtherUsers, AJournalIsNoWiderThanItsFile) {
+  struct Case {
+    const char* what;
+    unsigned uid, gid;
+    std::vector<unsigned> groups;
+    unsigned file_gid, file_mode;  // the file is A's
+    unsigned journal_uid, journal_gid, journal_mode;
+  } const cases[] = {
+      {"A's private file", kA, kA, {}, kA, 0600, kA, kA, 0600},
+      {"root appending to A's file", 0, 0, {}, kClass, 0640, kA, kClass, 0640},
+      {"A in the file's group", kA, kA, {kClass}, kClass, 0660, kA, kClass, 0660},
+      {"A outside the file's group", kA, kA, {}, kClass, 0664, kA, kA, 0604},
+      {"B writing A's file through their group", kB, kB, {kClass}, kClass, 0664, kB, kClass, 0664},
+  };
+  for (const Case& c : cases) {
+    PutFile(kTxt, kRows);
+    Own(kTxt, kA, c.file_gid, c.file_mode);
+    std::filesystem::remove(kJournal);
+    InChild(AsUser(c.uid, c.gid, c.groups), [] {
+      umask(022);
+      InjectFaults keep;
+      keep.Fail("remove journal");
+      return RunSession(MakeList({"3 A"}) + "8 2 0");
+    });
+    EXPECT_EQ(GetFile(kTxt), kRows + R("3", "A")) << c.what;
+    struct stat st = Lstat(kJournal);
+    EXPECT_EQ(st.st_uid, c.journal_uid) << c.what;
+    EXPECT_EQ(st.st_gid, c.journal_gid) << c.what;
+    EXPECT_EQ(st.st_mode & 07777, c.journal_mode) << c.what;
+  }
+}
+
+// B's file at the export's old fixed temporary name is not A's temporary
+// file, nor root's: it stays empty, and the new export is a file of its own.
+TEST_F(OtherUsers, AnExportNeverWritesAFileAnotherUserMadeBesideIt) {
+  PutFile(kCsv, "old\n");
+  Own(kCsv, kA, kA, 0644);
+  DoAs(kB, kB, [] {
+    PutFile(kOldTemp, "");
+    chmod(kOldTemp, 0666);
+  });
+  Ran ran = RunProgram(MakeList({"1 A"}) + "8 1 0", AsUser(kA, kA));
+  EXPECT_EQ(ran.out.find(Gbk("无法")), std::string::npos) << Utf8(ran.out);
+  EXPECT_EQ(GetFile(kCsv), R("1", "A"));
+  EXPECT_EQ(Lstat(kCsv).st_uid, kA);
+  ran = RunProgram(MakeList({"2 B"}) + "8 1 0");
+  EXPECT_EQ(ran.out.find(Gbk("无法")), std::string::npos) << Utf8(ran.out);
+  EXPECT_EQ(GetFile(kCsv), R("2", "B"));
+  EXPECT_NE(Lstat(kCsv).st_ino, Lstat(kOldTemp).st_ino);
+  EXPECT_EQ(GetFile(kOldTemp), "");
+  EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kOldTemp + " ");
+}
+
+// B's files at the names A's export draws (B can guess no name; here the
+// draws are the test's) are neither written nor taken for leftovers of A's
+// killed exports, nor of root's, which the sticky bit would not stop; with a
+// file made without a name or under a name.
+TEST_F(OtherUsers, AnotherUsersFilesAtTemporaryNamesAreNeverWrittenOrRemoved) {
+  const std::string first = std::string(kCsv) + ".tmp.0000000000000001";
+  const std::string second = std::string(kCsv) + ".tmp.0000000000000002";
+  for (int run = 0; run < 4; ++run) {
+    const bool unnamed = run % 2 == 0;
+    const bool as_root = run >= 2;
+    PutFile(kCsv, "old\n");
+    Own(kCsv, kA, kA, 0644);
+    DoAs(kB, kB, [&] {
+      for (const std::string& name : {first, second}) {
+        PutFile(name, "B's\n");
+        chmod(name.c_str(), 0666);
+      }
+    });
+    std::string out = InChild(as_root ? std::function<void()>([] {}) : AsUser(kA, kA), [&] {
+      InjectFaults faults;
+      faults.Draw({1, 2, 3});
+      if (!unnamed) faults.Fail("open export-temp", 1, EOPNOTSUPP);
+      return RunSession(MakeList({"1 A"}) + "8 1 0");
+    });
+    EXPECT_EQ(out.find(Gbk("无法")), std::string::npos) << run << Utf8(out);
+    EXPECT_EQ(GetFile(kCsv), R("1", "A")) << run;
+    for (const std::string& name : {first, second}) {
+      EXPECT_EQ(GetFile(name), "B's\n") << run << " " << name;
+      std::filesystem::remove(name);
+    }
+  }
+}
+
+// A new export takes the old one's group even when its owner is the user
+// already: a file of A's class group must not become A's own group's.
+TEST_F(OtherUsers, AnExportKeepsTheGroupWhenOnlyTheGroupDiffers) {
+  for (unsigned owner : {kA, 0u}) {
+    PutFile(kCsv, "old\n");
+    Own(kCsv, owner, kClass, 0640);
+    const ino_t old_inode = Lstat(kCsv).st_ino;
+    RunProgram(MakeList({"1 A"}) + "8 1 0",
+               owner == 0 ? std::function<void()>() : AsUser(kA, kA, {kClass}));
+    struct stat st = Lstat(kCsv);
+    EXPECT_NE(st.st_ino, old_inode) << "replaced, not rewritten in place: owner " << owner;
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, kClass) << "owner " << owner;
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << "owner " << owner;
+    EXPECT_EQ(GetFile(kCsv), R("1", "A"));
+  }
+}
+
+}  // namespace

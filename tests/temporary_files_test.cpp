@@ -1,0 +1,92 @@
+// The export's temporary files: each is new, under a name drawn at random
+// (where it has a name at all); whatever is found at such a name is never
+// written; and what killed exports left is removed under the export's lock.
+// The draws are the test's here, so that it knows the names.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "support/faults.h"
+#include "support/files.h"
+#include "support/gbk.h"
+#include "support/session.h"
+
+namespace {
+
+// The export's temporary name with these sixteen digits.
+std::string TempName(const char* digits) { return std::string(kCsv) + ".tmp." + digits; }
+
+const std::string kFirst = TempName("0000000000000001");
+const std::string kSecond = TempName("0000000000000002");
+const std::string kThird = TempName("0000000000000003");
+
+class TemporaryFiles : public InTempDir {};
+
+// A name taken by a hard link, a link to a file, a link to nothing: none is
+// opened, and the export goes to the next name.  Once with a file made
+// without a name and linked in (where the file system has them), once made
+// under a name.
+TEST_F(TemporaryFiles, ANameTakenIsNeverOpened) {
+  for (bool unnamed : {true, false}) {
+    PutFile(kCsv, "old\n");
+    PutFile("linked", "linked\n");
+    PutFile("pointed-to", "pointed-to\n");
+    ASSERT_EQ(link("linked", kFirst.c_str()), 0);
+    ASSERT_EQ(symlink("pointed-to", kSecond.c_str()), 0);
+    ASSERT_EQ(symlink("nothing-yet", kThird.c_str()), 0);
+    std::string out;
+    {
+      InjectFaults faults;
+      faults.Draw({1, 2, 3, 4});
+      if (!unnamed) faults.Fail("open export-temp", 1, EOPNOTSUPP);
+      out = RunSession(MakeList({"1 A"}) + "8 1 0");
+    }
+    EXPECT_EQ(out.find(Gbk("无法")), std::string::npos) << unnamed << Utf8(out);
+    EXPECT_EQ(GetFile(kCsv), R("1", "A")) << unnamed;
+    EXPECT_EQ(GetFile("linked"), "linked\n") << unnamed;
+    EXPECT_EQ(GetFile("pointed-to"), "pointed-to\n") << unnamed;
+    EXPECT_EQ(GetFile("nothing-yet"), std::nullopt) << unnamed;
+    EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kFirst + " " + kSecond + " " + kThird +
+                             " linked pointed-to ")
+        << unnamed;
+    for (const std::string& name : {kFirst, kSecond, kThird}) std::remove(name.c_str());
+  }
+}
+
+// What a killed export of this user left (a regular file with one link, of
+// the name pattern) goes, under the export's lock; nothing else does, and
+// without the lock nothing does.
+TEST_F(TemporaryFiles, LeftoversAreRemovedUnderTheLockOnly) {
+  const std::string kept[] = {
+      TempName("000000000000001"),    // fifteen digits
+      TempName("00000000000000012"),  // seventeen
+      TempName("000000000000000A"),   // not a lower-case digit
+      "other.csv.tmp.0000000000000001", std::string(kCsv) + ".tmp",
+  };
+  for (bool locked : {false, true}) {
+    PutFile(kCsv, "old\n");
+    PutFile(kFirst, "left\n");
+    PutFile("linked", "linked\n");
+    ASSERT_EQ(link("linked", kSecond.c_str()), 0);
+    ASSERT_EQ(symlink("linked", kThird.c_str()), 0);
+    for (const std::string& name : kept) PutFile(name, "kept\n");
+    {
+      InjectFaults faults;
+      if (!locked) faults.Fail("lock export-lock");
+      RunSession(MakeList({"1 A"}) + "8 1 0");
+    }
+    EXPECT_EQ(GetFile(kCsv), R("1", "A")) << locked;
+    EXPECT_EQ(GetFile(kFirst).has_value(), !locked) << locked;
+    struct stat st;
+    EXPECT_EQ(lstat(kSecond.c_str(), &st), 0) << "a second link stays";
+    EXPECT_EQ(lstat(kThird.c_str(), &st), 0) << "a symbolic link stays";
+    for (const std::string& name : kept) EXPECT_EQ(GetFile(name), "kept\n") << name;
+    for (const std::string& name : {kFirst, kSecond, kThird}) std::remove(name.c_str());
+  }
+}
+
+}  // namespace
