@@ -12,7 +12,7 @@
 set -euo pipefail
 src=$(realpath "$1")
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap '[ -n "${lintian_pid:-}" ] && kill "$lintian_pid" 2> /dev/null; rm -rf "$work"' EXIT
 unset DEBFULLNAME DEBEMAIL
 build=$work/build
 
@@ -74,12 +74,9 @@ dpkg-deb -f "$deb" Depends | grep -q libc6
 
 # lintian, its informational tags included (hardening, unneeded sections):
 # not one tag.  It complains about running as root, which is CI's business,
-# not the package's.
-lintian -I --fail-on error,warning,info "$deb" > "$work/lintian.log" 2>&1 || {
-  cat "$work/lintian.log"
-  exit 1
-}
-if grep -E '^[EWIX]: ' "$work/lintian.log"; then exit 1; fi
+# not the package's.  It takes longest, so it runs beside the other checks.
+lintian -I --fail-on error,warning,info "$deb" > "$work/lintian.log" 2>&1 &
+lintian_pid=$!
 
 dpkg-deb -x "$deb" "$work/root"
 program=$work/root/usr/bin/student-records
@@ -114,4 +111,6 @@ for words in "名称" "退出状态" "另见" "iconv(1)" "除以2的余数" "程
              "先选8再选3" "符号链接" "Student_information.txt"; do
   grep -qF -- "$words" <<<"$zh" || { echo "the Chinese manual page lacks: $words"; exit 1; }
 done
+wait "$lintian_pid" || { cat "$work/lintian.log"; exit 1; }
+if grep -E '^[EWIX]: ' "$work/lintian.log"; then exit 1; fi
 echo "package: $(basename "$deb"), lintian -I clean, after building the program alone"
