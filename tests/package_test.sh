@@ -12,7 +12,7 @@
 set -euo pipefail
 src=$(realpath "$1")
 work=$(mktemp -d)
-trap '[ -n "${lintian_pid:-}" ] && kill "$lintian_pid" 2> /dev/null; rm -rf "$work"' EXIT
+trap 'if [ -n "${lintian_pid:-}" ]; then kill "$lintian_pid" 2> /dev/null || true; fi; rm -rf "$work"' EXIT
 unset DEBFULLNAME DEBEMAIL
 build=$work/build
 
