@@ -130,14 +130,16 @@ TEST_P(RandomSessions, ProgramAgreesWithTheModel) {
 }
 
 // The input may end anywhere: the program ends as the model says, every time.
+// The parts share out the cuts of every session, which differ in length.
 TEST_P(RandomSessions, EndOfInputAtEveryByte) {
   const long count = FromEnv("STUDENTS_SESSIONS", 3000) / 100;
   const unsigned base = static_cast<unsigned>(FromEnv("STUDENTS_SEED", 1)) + 1000000;
-  for (long i = GetParam(); i < count; i += kParts) {
+  for (long i = 0; i < count; ++i) {
     std::mt19937 rng(base + static_cast<unsigned>(i));
     RandomSession s = WellFormedSession(rng);
     const std::string input = s.Input();
     for (std::size_t cut = 0; cut <= input.size(); ++cut) {
+      if (!InPart(static_cast<long>(cut), GetParam())) continue;
       if (!Agree(s, input.substr(0, cut))) {
         ADD_FAILURE() << "session " << base + i << " cut after " << cut << " bytes:\n"
                       << Escape(input.substr(0, cut));
