@@ -76,7 +76,7 @@ void RemoveLeftovers(const char* dir, const char* target) {
           return;
         }
         if (info.regular && info.links == 1 && info.uid == os::UserId()) {
-          os::Remove(path.c_str(), "export-temp");
+          os::Remove(path.c_str(), os::Role::kExportTemp);
         }
       },
       &search);
@@ -94,12 +94,12 @@ class TempFile {
   TempFile& operator=(const TempFile&) = delete;
 
   bool CreateUnnamed(const char* dir, uint32_t mode) {
-    return file_.CreateUnnamed(dir, mode, "export-temp");
+    return file_.CreateUnnamed(dir, mode, os::Role::kExportTemp);
   }
   bool CreateNamed(uint32_t mode) {
     for (int tries = 0; tries < kNameTries; ++tries) {
       if (!DrawTempName(target_, &name_)) return false;
-      if (file_.Create(name_.c_str(), mode, "export-temp")) {
+      if (file_.Create(name_.c_str(), mode, os::Role::kExportTemp)) {
         // Where the system can, a kill then leaves nothing of it either.
         removed_when_closed_ = file_.RemoveWhenClosed(true);
         return true;
@@ -124,7 +124,7 @@ class TempFile {
   bool Replace() {
     if (removed_when_closed_ && !file_.RemoveWhenClosed(false)) return false;
     removed_when_closed_ = false;
-    if (!os::Replace(name_.c_str(), target_, "export-temp")) return false;
+    if (!os::Replace(name_.c_str(), target_, os::Role::kExportTemp)) return false;
     name_.text[0] = '\0';
     return true;
   }
@@ -133,7 +133,7 @@ class TempFile {
  private:
   void Abandon() {
     file_.Close();
-    if (named()) os::Remove(name_.c_str(), "export-temp");
+    if (named()) os::Remove(name_.c_str(), os::Role::kExportTemp);
   }
 
   const char* target_;
@@ -184,7 +184,7 @@ Replaced ReplaceFile(const node* head, const char* target, const char* dir, cons
 void RewriteInPlace(Console& io, const node* head, const char* target) {
   os::File f;
   os::Info info;
-  if (!f.Open(target, os::Mode::kWrite, "export") || !f.GetInfo(&info)) {
+  if (!f.Open(target, os::Mode::kWrite, os::Role::kExport) || !f.GetInfo(&info)) {
     io.Line(text::kExportFailed);
     return;
   }
@@ -211,7 +211,8 @@ void WriteFile(Console& io, const node* head) {
   // The export's lock, on the directory: exports into it take turns, and
   // only the one holding it clears what killed ones left.
   os::File lock;
-  if (lock.OpenDirectory(dir.c_str(), "export-lock") && LockOrWait(io, lock, text::kExportBusy)) {
+  if (lock.OpenDirectory(dir.c_str(), os::Role::kExportLock) &&
+      LockOrWait(io, lock, text::kExportBusy)) {
     RemoveLeftovers(dir.c_str(), target.c_str());
   }
   os::Info old;

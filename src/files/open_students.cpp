@@ -53,7 +53,7 @@ bool OpenStudents::Open(Use use) {
   // The start and a load only read, and create nothing.
   const bool reading = use == Use::kStart || use == Use::kLoad;
   const os::Mode mode = reading ? os::Mode::kRead : os::Mode::kReadAppend;
-  if (!file_.Open(path_.c_str(), mode, "students")) {
+  if (!file_.Open(path_.c_str(), mode, os::Role::kStudents)) {
     // Without a students file the start leaves a journal to the append
     // that makes the file.
     if (use == Use::kStart && os::LastErrorIsMissing()) return true;
@@ -92,8 +92,8 @@ bool OpenStudents::Settle(Use use) {
     // A second descriptor of the same file, which the lock covers; without
     // it (a file the user may only read) completing the append fails.
     os::Info w;
-    if (writer.Open(path_.c_str(), os::Mode::kReadAppend, "students") && writer.GetInfo(&w) &&
-        w.device == info_.device && w.inode == info_.inode) {
+    if (writer.Open(path_.c_str(), os::Mode::kReadAppend, os::Role::kStudents) &&
+        writer.GetInfo(&w) && w.device == info_.device && w.inode == info_.inode) {
       target = &writer;
     }
   }
