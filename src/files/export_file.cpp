@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "files/file_status.h"
 #include "files/guard.h"
 #include "files/paths.h"
 #include "files/row_writer.h"
@@ -22,15 +23,6 @@ bool WriteRows(os::File& f, const node* head) {
     if (!out.AddRow(*r)) return false;
   }
   return out.Finish();
-}
-
-// The last name of `path`.
-const char* BaseName(const char* path) {
-  const char* base = path;
-  for (const char* p = path; *p != '\0'; ++p) {
-    if (os::IsPathSeparator(*p)) base = p + 1;
-  }
-  return base;
 }
 
 bool IsTempName(std::string_view name, std::string_view base) {
@@ -64,7 +56,7 @@ struct LeftoverSearch {
 // the export: names of the pattern, regular files with one link.  Only
 // under the export's lock, so that no running export loses its own.
 void RemoveLeftovers(const char* dir, const char* target) {
-  LeftoverSearch search{dir, BaseName(target)};
+  LeftoverSearch search{dir, BaseNameOf(target)};
   os::ListDirectory(
       dir,
       [](void* context, const char* name) {
@@ -180,22 +172,26 @@ Replaced ReplaceFile(const node* head, const char* target, const char* dir, cons
 
 // Rewrites `target` through the existing file, as opening it for writing
 // would: for files that must not be replaced (hard links, devices, a
-// directory the user may not write).
-void RewriteInPlace(Console& io, const node* head, const char* target) {
+// directory the user may not write).  False after one line saying so.
+bool RewriteInPlace(Console& io, const node* head, const char* target) {
   os::File f;
   os::Info info;
   if (!f.Open(target, os::Mode::kWrite, os::Role::kExport) || !f.GetInfo(&info)) {
     io.Line(text::kExportFailed);
-    return;
+    return false;
   }
   LockOrWait(io, f, text::kExportBusy);
   HeldSignals hold;
   if (info.regular && !f.Truncate(0)) {
     io.Line(text::kExportFailed);
-    return;
+    return false;
   }
   bool ok = WriteRows(f, head) && (!info.regular || f.Sync());
-  if (!f.Close() || !ok) io.Line(text::kExportInPlaceFailed);
+  if (!f.Close() || !ok) {
+    io.Line(text::kExportInPlaceFailed);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -226,6 +222,7 @@ void WriteFile(Console& io, const node* head) {
   if (!exists || (old.regular && old.links == 1)) {
     switch (ReplaceFile(head, target.c_str(), dir.c_str(), exists ? &old : nullptr)) {
       case Replaced::kDone:
+        TellExported(io, target.c_str(), head);
         return;
       case Replaced::kFailed:
       case Replaced::kTryNamed:
@@ -235,5 +232,5 @@ void WriteFile(Console& io, const node* head) {
         break;
     }
   }
-  RewriteInPlace(io, head, target.c_str());
+  if (RewriteInPlace(io, head, target.c_str())) TellExported(io, target.c_str(), head);
 }

@@ -6,10 +6,10 @@
 //
 // Every call that can fail returns false (or -1) and leaves the reason in
 // LastError().  The file calls and the console writes take no memory from the
-// heap.  AllocateAligned is the heap; LocaleCharset and Converter::Open may
-// take some where the system's own calls do (setting the locale, opening a
-// converter), and Converter::Open takes a few bytes on Windows for the pair
-// it converts between.
+// heap.  AllocateAligned is the heap; LocaleCharset, Converter::Open and
+// DisplayPath may take some where the system's own calls do (setting the
+// locale, opening a converter, resolving a long path), and Converter::Open
+// takes a few bytes on Windows for the pair it converts between.
 #pragma once
 
 #include <cstddef>
@@ -221,6 +221,13 @@ bool ResolveLinks(const char* path, char* out, std::size_t cap);
 bool DirectoryOf(const char* path, char* out, std::size_t cap);
 // Whether `c` separates the names of a path ('/', and '\\' on Windows).
 bool IsPathSeparator(char c);
+// The full path of `path` as GBK text, for naming a file to a person: from
+// the root, the links resolved where the file exists (else those of its
+// directory), each character that GBK cannot hold shown as '?'.  Where no
+// full path can be found, `path` itself, converted alike.  False when it
+// does not fit `cap` bytes.
+bool DisplayPath(const char* path, char* out, std::size_t cap);
+
 bool Stat(const char* path, Info* info);          // follows links
 bool StatNoFollow(const char* path, Info* info);  // a link is not regular
 bool Exists(const char* path);                    // does not follow links

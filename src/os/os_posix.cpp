@@ -428,6 +428,70 @@ bool ResolveLinks(const char* path, char* out, std::size_t cap) {
   return Fail();
 }
 
+namespace {
+
+// `from`, a path in the locale's character set, as GBK in `out`, with '?'
+// for each character that has no GBK form.
+bool PathToGbk(const char* from, char* out, std::size_t cap) {
+  const std::size_t n = std::strlen(from);
+  const char* codeset = LocaleCharset();
+  iconv_t cd = codeset[0] != '\0' ? iconv_open("GBK", codeset) : reinterpret_cast<iconv_t>(-1);
+  // Without a converter the bytes are shown as they are.
+  if (cd == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
+    if (n + 1 > cap) return false;
+    std::memcpy(out, from, n + 1);
+    return true;
+  }
+  const bool utf8 = std::strcmp(codeset, "UTF-8") == 0;
+  char* in = const_cast<char*>(from);
+  std::size_t left = n;
+  char* to = out;
+  std::size_t room = cap - 1;
+  bool fits = cap > 0;
+  while (fits && left > 0 && iconv(cd, &in, &left, &to, &room) == static_cast<std::size_t>(-1)) {
+    if (errno == E2BIG || room == 0) {
+      fits = false;
+      break;
+    }
+    // One mark for the character: its first byte and, in UTF-8, the rest.
+    *to++ = '?';
+    --room;
+    do {
+      ++in;
+      --left;
+    } while (utf8 && left > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80);
+  }
+  iconv_close(cd);
+  if (fits) *to = '\0';
+  return fits;
+}
+
+}  // namespace
+
+bool DisplayPath(const char* path, char* out, std::size_t cap) {
+  char full[4096];
+  if (::realpath(path, full) == nullptr) {
+    // A file that is not there: the full path of its directory, and its name.
+    char dir[4096];
+    const char* base = path;
+    for (const char* p = path; *p != '\0'; ++p) {
+      if (*p == '/') base = p + 1;
+    }
+    const std::size_t base_len = std::strlen(base);
+    std::size_t len = 0;
+    if (DirectoryOf(path, dir, sizeof dir) && ::realpath(dir, full) != nullptr &&
+        (len = std::strlen(full)) + 1 + base_len + 1 <= sizeof full) {
+      if (len > 1) full[len++] = '/';
+      std::memcpy(full + len, base, base_len + 1);
+    } else if (std::strlen(path) + 1 <= sizeof full) {
+      std::memcpy(full, path, std::strlen(path) + 1);
+    } else {
+      return false;
+    }
+  }
+  return PathToGbk(full, out, cap);
+}
+
 bool Stat(const char* path, Info* info) {
   struct stat st;
   if (::stat(path, &st) != 0) return Fail();

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <new>
 
 #include "os/os.h"
@@ -626,6 +627,19 @@ bool ResolveLinks(const char* path, char* out, std::size_t cap) {
   CloseHandle(h);
   if (n == 0 || n >= cap) std::memcpy(out, path, len + 1);
   return n < cap;
+}
+
+bool DisplayPath(const char* path, char* out, std::size_t cap) {
+  wchar_t wide[4096];
+  wchar_t full[4096];
+  const wchar_t* shown = wide;
+  if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide, 4096) == 0) return false;
+  DWORD n = GetFullPathNameW(wide, 4096, full, nullptr);
+  if (n > 0 && n < 4096) shown = full;
+  // A link resolved by its handle is named with the prefix of long paths.
+  if (std::wcsncmp(shown, L"\\\\?\\", 4) == 0) shown += 4;
+  return cap <= 0x7FFFFFFF &&
+         WideCharToMultiByte(936, 0, shown, -1, out, static_cast<int>(cap), "?", nullptr) > 0;
 }
 
 bool Stat(const char* path, Info* info) {
