@@ -117,8 +117,9 @@ namespace status {
 inline std::string Loaded(const std::string& path, long rows) {
   return Gbk("已从" + path + "载入" + std::to_string(rows) + "条记录\n");
 }
-inline std::string NotFound(const std::string& dir) {
-  return Gbk("在目录" + dir + "中没有找到Student_information.txt，当前链表为空\n");
+inline std::string NotFound(const std::string& dir,
+                            const std::string& name = "Student_information.txt") {
+  return Gbk("在目录" + dir + "中没有找到" + name + "，当前链表为空\n");
 }
 inline std::string NotRead(const std::string& path) {
   return Gbk("无法读取" + path + "，当前链表为空\n");
