@@ -435,35 +435,35 @@ namespace {
 bool PathToGbk(const char* from, char* out, std::size_t cap) {
   const std::size_t n = std::strlen(from);
   const char* codeset = LocaleCharset();
-  iconv_t cd = codeset[0] != '\0' ? iconv_open("GBK", codeset) : reinterpret_cast<iconv_t>(-1);
+  Converter to_gbk;
   // Without a converter the bytes are shown as they are.
-  if (cd == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
+  if (codeset[0] == '\0' || !to_gbk.Open("GBK", codeset)) {
     if (n + 1 > cap) return false;
     std::memcpy(out, from, n + 1);
     return true;
   }
+  if (cap == 0) return false;
   const bool utf8 = std::strcmp(codeset, "UTF-8") == 0;
-  char* in = const_cast<char*>(from);
-  std::size_t left = n;
-  char* to = out;
-  std::size_t room = cap - 1;
-  bool fits = cap > 0;
-  while (fits && left > 0 && iconv(cd, &in, &left, &to, &room) == static_cast<std::size_t>(-1)) {
-    if (errno == E2BIG || room == 0) {
-      fits = false;
-      break;
-    }
+  std::size_t at = 0;
+  std::size_t made = 0;
+  while (at < n) {
+    if (made + 1 >= cap) return false;
+    std::size_t used = 0;
+    std::size_t wrote = 0;
+    Converter::Result r =
+        to_gbk.Convert(from + at, n - at, &used, out + made, cap - 1 - made, &wrote);
+    at += used;
+    made += wrote;
+    if (r == Converter::Result::kDone) break;
+    if (r == Converter::Result::kFull || made + 1 >= cap) return false;
     // One mark for the character: its first byte and, in UTF-8, the rest.
-    *to++ = '?';
-    --room;
+    out[made++] = '?';
     do {
-      ++in;
-      --left;
-    } while (utf8 && left > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80);
+      ++at;
+    } while (utf8 && at < n && (static_cast<unsigned char>(from[at]) & 0xC0) == 0x80);
   }
-  iconv_close(cd);
-  if (fits) *to = '\0';
-  return fits;
+  out[made] = '\0';
+  return true;
 }
 
 }  // namespace
