@@ -47,7 +47,9 @@ ModelResult RunProgram(const std::string& input, const std::optional<std::string
 
 // Sessions run as at a terminal: the model says where each status line comes.
 ModelResult RunModelAtTerminal(const std::string& input, const RandomSession& s) {
-  return RunModel(input, s.students, s.exported, std::filesystem::canonical(".").string());
+  // The working directory as the system names it, without a look at the
+  // file system, which costs much under Wine.
+  return RunModel(input, s.students, s.exported, std::filesystem::current_path().string());
 }
 
 bool Agree(const RandomSession& s, const std::string& input) {
