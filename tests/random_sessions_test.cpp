@@ -123,6 +123,22 @@ TEST_F(RandomSessions, ProgramAgreesWithTheModel) {
   }
 }
 
+// The students file's numbers, as an append decides from them: laid-out
+// and hand-typed rows, numbers at the bitmaps' edges, loads then appends.
+TEST_F(RandomSessions, ProgramAgreesWithTheModelOnTheFilesNumbers) {
+  const long count = FromEnv("STUDENTS_SESSIONS", 3000) / 10;
+  const unsigned base = static_cast<unsigned>(FromEnv("STUDENTS_SEED", 1)) + 3000000;
+  for (long i = 0; i < count; ++i) {
+    unsigned seed = base + static_cast<unsigned>(i);
+    std::mt19937 rng(seed);
+    RandomSession s = FileNumbersSession(rng);
+    if (!Agree(s, s.Input())) {
+      ShrinkAndReport(s, seed);
+      return;
+    }
+  }
+}
+
 // The input may end anywhere: the program ends as the model says, every time.
 TEST_F(RandomSessions, EndOfInputAtEveryByte) {
   const long count = FromEnv("STUDENTS_SESSIONS", 3000) / 100;

@@ -37,9 +37,11 @@ struct Reader {
     while (pos < s.size() && s[pos++] != '\n') {
     }
   }
-  long LineHere() const {  // 1 + line breaks before pos
+  long LineHere() const {  // 1 + line ends before pos: LF, CR LF and a lone CR each end one
     long n = 1;
-    for (std::size_t i = 0; i < pos; ++i) n += s[i] == '\n';
+    for (std::size_t i = 0; i < pos; ++i) {
+      n += s[i] == '\r' || (s[i] == '\n' && (i == 0 || s[i - 1] != '\r'));
+    }
     return n;
   }
   Got Int(int32_t* v) {
