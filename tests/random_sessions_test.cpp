@@ -33,7 +33,9 @@ ModelResult RunProgram(const std::string& input, const std::optional<std::string
   if (students) PutFile(kTxt, *students);
   if (exported) PutFile(kCsv, *exported);
   ModelResult got;
-  got.output = RunSession(input);
+  AtTerminal seen = RunSessionAtTerminal(input);
+  got.output = seen.out;
+  got.screen = seen.screen;
   got.students = GetFile(kTxt);
   got.exported = GetFile(kCsv);
   std::string expected_dir;
@@ -43,11 +45,18 @@ ModelResult RunProgram(const std::string& input, const std::optional<std::string
   return got;
 }
 
+// Sessions run as at a terminal: the model says where each status line comes.
+ModelResult RunModelAtTerminal(const std::string& input, const RandomSession& s) {
+  // The working directory as the system names it, without a look at the
+  // file system, which costs much under Wine.
+  return RunModel(input, s.students, s.exported, std::filesystem::current_path().string());
+}
+
 bool Agree(const RandomSession& s, const std::string& input) {
-  ModelResult want = RunModel(input, s.students, s.exported);
+  ModelResult want = RunModelAtTerminal(input, s);
   ModelResult got = RunProgram(input, s.students, s.exported);
   return want.output == got.output && want.students == got.students &&
-         want.exported == got.exported;
+         want.exported == got.exported && want.screen == got.screen;
 }
 
 std::string Escape(const std::string& bytes) {
@@ -80,7 +89,7 @@ void ShrinkAndReport(RandomSession s, unsigned seed) {
     }
   }
   const std::string input = s.Input();
-  ModelResult want = RunModel(input, s.students, s.exported);
+  ModelResult want = RunModelAtTerminal(input, s);
   ModelResult got = RunProgram(input, s.students, s.exported);
   ADD_FAILURE() << "seed " << seed << ": program and model disagree on this session\n"
                 << "--- students file at start:\n"
@@ -92,7 +101,10 @@ void ShrinkAndReport(RandomSession s, unsigned seed) {
                 << (got.students ? Escape(*got.students) : "(missing)")
                 << "\n--- export after, model / program:\n"
                 << (want.exported ? Escape(*want.exported) : "(missing)") << "\n/\n"
-                << (got.exported ? Escape(*got.exported) : "(missing)");
+                << (got.exported ? Escape(*got.exported) : "(missing)")
+                << "\n--- at a terminal, model / program:\n"
+                << Utf8(want.screen) << "\n/\n"
+                << Utf8(got.screen);
 }
 
 class RandomSessions : public InTempDir {};
