@@ -5,15 +5,20 @@
 //
 // Built only without the sanitizers, which bring their own allocator.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/terminal.h"
+#include "list/delete.h"
+#include "list/node.h"
+#include "list/order.h"
 #include "menu/menu.h"
 #include "support/fake_terminal.h"
 #include "support/files.h"
@@ -41,16 +46,31 @@ bool Refuse() {
   return true;
 }
 
+// Bytes held from the heap by the whole test program, to see memory given
+// back.
+long long held = 0;
+
+void* Held(void* p) {
+  if (p != nullptr) held += static_cast<long long>(malloc_usable_size(p));
+  return p;
+}
+
 }  // namespace
 
 extern "C" {
-void* malloc(std::size_t n) { return Refuse() ? nullptr : __libc_malloc(n); }
+void* malloc(std::size_t n) { return Refuse() ? nullptr : Held(__libc_malloc(n)); }
 void* calloc(std::size_t n, std::size_t size) {
-  return Refuse() ? nullptr : __libc_calloc(n, size);
+  return Refuse() ? nullptr : Held(__libc_calloc(n, size));
 }
-void* realloc(void* p, std::size_t n) { return Refuse() ? nullptr : __libc_realloc(p, n); }
+void* realloc(void* p, std::size_t n) {
+  if (Refuse()) return nullptr;
+  const auto before = static_cast<long long>(malloc_usable_size(p));
+  void* q = __libc_realloc(p, n);
+  if (q != nullptr || n == 0) held -= before;
+  return Held(q);
+}
 void* memalign(std::size_t align, std::size_t n) {
-  return Refuse() ? nullptr : __libc_memalign(align, n);
+  return Refuse() ? nullptr : Held(__libc_memalign(align, n));
 }
 void* aligned_alloc(std::size_t align, std::size_t n) { return memalign(align, n); }
 int posix_memalign(void** out, std::size_t align, std::size_t n) {
@@ -59,7 +79,10 @@ int posix_memalign(void** out, std::size_t align, std::size_t n) {
   *out = p;
   return 0;
 }
-void free(void* p) { __libc_free(p); }
+void free(void* p) {
+  held -= static_cast<long long>(malloc_usable_size(p));
+  __libc_free(p);
+}
 }
 
 namespace {
@@ -154,6 +177,66 @@ TEST(TerminalAllocations, ConvertingNeverEndsTheProgram) {
         << "allocation " << k;
   }
   EXPECT_GT(total, 0) << "opening a converter allocates";
+}
+
+}  // namespace
+
+namespace {
+
+// A list whose numbers never fall is sorted already, repeated numbers and
+// all: the exchange sort would swap nothing, and finding that out takes no
+// memory.  Every allocation is refused meanwhile.
+TEST(SortAllocations, AListAlreadyInOrderNeedsNoMemory) {
+  const std::vector<int32_t> shapes[] = {
+      {1, 1, 2, 2, 2, 3, 9, 9}, {5, 5, 5, 5}, {-3, 0, 7, 8, 100}, {4}, {INT32_MIN, INT32_MIN, 0}};
+  for (const std::vector<int32_t>& ids : shapes) {
+    node* head = nullptr;
+    node* rear = nullptr;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      node* r = NewNode();
+      ASSERT_NE(r, nullptr);
+      r->id = ids[i];
+      r->age = static_cast<int32_t>(i);
+      (head == nullptr ? head : rear->next) = r;
+      rear = r;
+    }
+    calls = 0;
+    fail_at = 1;
+    counting = true;
+    const bool sorted = order(head);
+    counting = false;
+    EXPECT_TRUE(sorted) << ids.size() << " records from " << ids[0];
+    EXPECT_EQ(calls, 0) << ids.size() << " records from " << ids[0];
+    std::size_t i = 0;
+    for (const node* r = head; r != nullptr; r = r->next, ++i) {
+      EXPECT_EQ(r->id, ids[i]);
+      EXPECT_EQ(r->age, static_cast<int32_t>(i)) << "records stay where they were";
+    }
+    DeleteWhole(head);
+  }
+}
+
+// Records come from blocks of 2 MiB, which go back to the system, all but
+// one, when the last record is gone: the list destroyed, or its records
+// released one by one as a new list replaces it, and the last deleted by
+// position or by number.
+TEST_F(Allocations, RecordBlocksGoBackWhenTheLastRecordIsGone) {
+  std::string students;
+  // Records for three blocks.
+  for (int i = 0; i < 100000; ++i) students += R(std::to_string(i), "S");
+  PutFile(kTxt, students);
+  const char* sessions[] = {
+      "1 4 7 0",
+      "1 4 1 2 5 N 1 20 80 0 4 1 1 0",
+      "1 4 1 2 5 N 1 20 80 0 4 2 5 0",
+      "1 4 1 4 1 2 5 N 1 20 80 0 4 2 5 0",
+  };
+  RunSession(sessions[0]);  // the block kept for later lists is taken once
+  for (const char* session : sessions) {
+    const long long before = held;
+    RunSession(session);
+    EXPECT_LT(held - before, 1 << 20) << session << ": the blocks of 100000 records stay";
+  }
 }
 
 }  // namespace

@@ -46,6 +46,12 @@ TEST(ReadInt, TakesOneSignedNumberAndLeavesTheRest) {
       {"-2147483648", ReadResult::kOk, -2147483647 - 1, ""},
       {"2147483648 x", ReadResult::kOutOfRange, 0, " x"},
       {"-2147483649", ReadResult::kOutOfRange, 0, ""},
+      // Past the range by a digit, where the magnitude stops growing: the
+      // saturated value must not pass for the range's end.
+      {"-21474836480 x", ReadResult::kOutOfRange, 0, " x"},
+      {"21474836480", ReadResult::kOutOfRange, 0, ""},
+      {"-21474836489", ReadResult::kOutOfRange, 0, ""},
+      {"-0000000000002147483648", ReadResult::kOk, -2147483647 - 1, ""},
       {"99999999999999999999999999999 x", ReadResult::kOutOfRange, 0, " x"},
       {"abc", ReadResult::kNotNumber, 0, "abc"},
       {"- 5", ReadResult::kNotNumber, 0, " 5"},
@@ -78,6 +84,11 @@ TEST(ReadFloat, TakesWhatStrtofTakes) {
       {"1e", ReadResult::kOk, 1.0f, "e"},
       {"0x1p3", ReadResult::kOk, 8.0f, ""},
       {"inf", ReadResult::kOk, INFINITY, ""},
+      {"infinity 1", ReadResult::kOk, INFINITY, " 1"},
+      {"-INFINITY", ReadResult::kOk, -INFINITY, ""},
+      {"+Infinityx", ReadResult::kOk, INFINITY, "x"},
+      {"infinit", ReadResult::kOk, INFINITY, "init"},
+      {"infx", ReadResult::kOk, INFINITY, "x"},
       {"1e99", ReadResult::kOk, INFINITY, ""},
       {"abc", ReadResult::kNotNumber, 0, "abc"},
       {"", ReadResult::kEnd, 0, ""},
@@ -122,6 +133,38 @@ TEST(ReadFloat, AgreesWithStrtofOnRandomWords) {
   }
 }
 
+// Plain decimals are read without strtof up to ten decimals and 2^24 in
+// their digits, and by strtof past either edge: on both sides of each edge
+// the value is strtof's and the same bytes are taken.
+TEST(ReadFloat, PlainDecimalsOnBothSidesOfTheFastReadersLimits) {
+  std::vector<std::string> words;
+  for (const char* whole : {"0", "1", "7", "99", "16777"}) {
+    for (char fill : {'0', '1', '5', '9'}) {
+      for (std::size_t decimals = 0; decimals <= 14; ++decimals) {
+        const std::string fraction(decimals, fill);
+        words.push_back(std::string(whole) + "." + fraction);
+        words.push_back("-" + std::string(whole) + "." + fraction + "7");
+      }
+    }
+  }
+  for (uint32_t digits = (1u << 24) - 3; digits <= (1u << 24) + 3; ++digits) {
+    const std::string d = std::to_string(digits);
+    for (std::size_t point = 1; point <= d.size(); ++point) {
+      words.push_back(d.substr(0, point) + "." + d.substr(point));
+    }
+  }
+  for (const std::string& word : words) {
+    const float want = std::strtof(word.c_str(), nullptr);
+    for (const std::string& text : {word + " 2", word}) {
+      Input in(text);
+      float got = 7;
+      ASSERT_EQ(ReadFloat(in, &got), ReadResult::kOk) << text;
+      EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << text << ": " << got << " vs " << want;
+      EXPECT_EQ(Rest(in), text.substr(word.size())) << text;
+    }
+  }
+}
+
 // Numbers longer than any buffer: leading zeros by the hundred thousand,
 // digits far past those that decide the rounding, and values exactly
 // halfway between two floats or a trace away from halfway, where one
@@ -152,7 +195,9 @@ TEST(ReadFloat, ReadsNumbersOfAnyLengthAsStrtofDoes) {
     const std::string point = m.find('.') == std::string::npos ? "." : "";
     words.push_back(m);                                         // a tie: to even
     words.push_back(m + point + std::string(2000, '0') + "1");  // a trace above
-    words.push_back(m + point + std::string(2000, '0'));        // still the tie
+    // The trace well inside the dropped digits, zeros after it.
+    words.push_back(m + point + std::string(300, '0') + "1" + std::string(300, '0'));
+    words.push_back(m + point + std::string(2000, '0'));  // still the tie
     if (m.back() != '0') {
       std::string below = m;
       below.back() = static_cast<char>(below.back() - 1);

@@ -101,14 +101,14 @@ page() { LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$1" 2> /dev/null | tr "\n" " " | tr 
 en=$(page "$work/root/usr/share/man/man1/student-records.1.gz")
 for words in "student-records - keep a list of student records" "Student_information.txt" \
              "EXIT STATUS" "SEE ALSO" "iconv(1)" "remainder by 2" "Nothing reads it back" \
-             "8 3, then 8 2" "symbolic link" "请输入菜单序列:"; do
+             "8 3, then 8 2" "symbolic link" "请输入菜单序列:" "STATUS LINES"; do
   grep -qF -- "$words" <<<"$en" || { echo "the English manual page lacks: $words"; exit 1; }
 done
 # Chinese breaks lines anywhere: join them without blanks.
 zh=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$work/root/usr/share/man/zh_CN/man1/student-records.1.gz" 2> /dev/null |
      tr -d ' \n')
 for words in "名称" "退出状态" "另见" "iconv(1)" "除以2的余数" "程序不会读取它" \
-             "先选8再选3" "符号链接" "Student_information.txt"; do
+             "先选8再选3" "符号链接" "Student_information.txt" "状态提示"; do
   grep -qF -- "$words" <<<"$zh" || { echo "the Chinese manual page lacks: $words"; exit 1; }
 done
 wait "$lintian_pid" || { cat "$work/lintian.log"; exit 1; }

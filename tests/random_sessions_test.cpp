@@ -46,7 +46,9 @@ ModelResult RunProgram(const std::string& input, const std::optional<std::string
     std::filesystem::remove(kCsv);
   }
   ModelResult got;
-  got.output = RunSession(input);
+  AtTerminal seen = RunSessionAtTerminal(input);
+  got.output = seen.out;
+  got.screen = seen.screen;
   got.students = GetFile(kTxt);
   got.exported = GetFile(kCsv);
   std::string expected_dir;
@@ -60,11 +62,18 @@ ModelResult RunProgram(const std::string& input, const std::optional<std::string
   return got;
 }
 
+// Sessions run as at a terminal: the model says where each status line comes.
+ModelResult RunModelAtTerminal(const std::string& input, const RandomSession& s) {
+  // The working directory as the system names it, without a look at the
+  // file system, which costs much under Wine.
+  return RunModel(input, s.students, s.exported, std::filesystem::current_path().string());
+}
+
 bool Agree(const RandomSession& s, const std::string& input) {
-  ModelResult want = RunModel(input, s.students, s.exported);
+  ModelResult want = RunModelAtTerminal(input, s);
   ModelResult got = RunProgram(input, s.students, s.exported);
   return want.output == got.output && want.students == got.students &&
-         want.exported == got.exported;
+         want.exported == got.exported && want.screen == got.screen;
 }
 
 std::string Escape(const std::string& bytes) {
@@ -97,7 +106,7 @@ void ShrinkAndReport(RandomSession s, unsigned seed) {
     }
   }
   const std::string input = s.Input();
-  ModelResult want = RunModel(input, s.students, s.exported);
+  ModelResult want = RunModelAtTerminal(input, s);
   ModelResult got = RunProgram(input, s.students, s.exported);
   ADD_FAILURE() << "seed " << seed << ": program and model disagree on this session\n"
                 << "--- students file at start:\n"
@@ -109,7 +118,10 @@ void ShrinkAndReport(RandomSession s, unsigned seed) {
                 << (got.students ? Escape(*got.students) : "(missing)")
                 << "\n--- export after, model / program:\n"
                 << (want.exported ? Escape(*want.exported) : "(missing)") << "\n/\n"
-                << (got.exported ? Escape(*got.exported) : "(missing)");
+                << (got.exported ? Escape(*got.exported) : "(missing)")
+                << "\n--- at a terminal, model / program:\n"
+                << Utf8(want.screen) << "\n/\n"
+                << Utf8(got.screen);
 }
 
 class RandomSessions : public InTempDir, public ::testing::WithParamInterface<int> {};
@@ -122,6 +134,22 @@ TEST_P(RandomSessions, ProgramAgreesWithTheModel) {
     unsigned seed = base + static_cast<unsigned>(i);
     std::mt19937 rng(seed);
     RandomSession s = WellFormedSession(rng);
+    if (!Agree(s, s.Input())) {
+      ShrinkAndReport(s, seed);
+      return;
+    }
+  }
+}
+
+// The students file's numbers, as an append decides from them: laid-out
+// and hand-typed rows, numbers at the bitmaps' edges, loads then appends.
+TEST_F(RandomSessions, ProgramAgreesWithTheModelOnTheFilesNumbers) {
+  const long count = FromEnv("STUDENTS_SESSIONS", 3000) / 10;
+  const unsigned base = static_cast<unsigned>(FromEnv("STUDENTS_SEED", 1)) + 3000000;
+  for (long i = 0; i < count; ++i) {
+    unsigned seed = base + static_cast<unsigned>(i);
+    std::mt19937 rng(seed);
+    RandomSession s = FileNumbersSession(rng);
     if (!Agree(s, s.Input())) {
       ShrinkAndReport(s, seed);
       return;

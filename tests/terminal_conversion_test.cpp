@@ -143,4 +143,98 @@ TEST(TerminalOutputPieces, ACharacterSplitBetweenWritesIsConvertedWhole) {
   EXPECT_EQ(t.screen, "学号王芳");
 }
 
+const std::string kMark = "\xEF\xBF\xBD";  // U+FFFD
+
+// What a UTF-8 terminal is sent for GBK bytes: the line break and the tab as
+// they are and every other control byte as '?'; for bytes that are no GBK
+// character, a mark for each column they would take, so that the columns
+// of a row stay where they are: two for a lead byte and a trail byte that
+// make no character, one for a byte that pairs with nothing.
+TEST(TerminalOutputPieces, ControlBytesAndBytesThatAreNoGbkAreShownColumnForColumn) {
+  // Windows's table of code page 936 gives every pair a character (those
+  // GBK leaves free, one of private use); glibc's leaves them out.
+  os::Converter probe;
+  ASSERT_TRUE(probe.Open("UTF-8", "GBK"));
+  char out[8];
+  std::size_t used, made;
+  const bool unassigned = probe.Convert("\xA1\x40", 2, &used, out, sizeof out, &made) ==
+                          os::Converter::Result::kInvalid;
+  struct {
+    const char* what;
+    std::string gbk;
+    std::string shown;
+    bool needs_unassigned;
+  } const cases[] = {
+      {"a tab and a line break stay", "a\tb\n", "a\tb\n", false},
+      {"escape, bell, CR, backspace, DEL", "\x1b[1m\x07\r\x08\x7F.", "?[1m????.", false},
+      {"a pair GBK does not assign: two marks", "A\xA1\x40Z", "A" + kMark + kMark + "Z", true},
+      {"another", "\xD7\xFA" + Gbk("王"), kMark + kMark + "王", true},
+      {"the last lead byte, a trail byte that alone is a letter", "\xFE\x50.", kMark + kMark + ".",
+       true},
+      {"a lead byte before a blank: one mark, the blank kept", "\xB0 Z", kMark + " Z", false},
+      {"a lead byte before a control byte", "\xB0\x1bZ", kMark + "?Z", false},
+      {"0xFF pairs with nothing",
+       "\xFF"
+       "A",
+       kMark + "A", false},
+  };
+  for (const auto& c : cases) {
+    if (c.needs_unassigned && !unassigned) continue;
+    FakeTerminal t;
+    TerminalOutput out(FakeTerminal::Write, &t);
+    ASSERT_TRUE(out.Open("UTF-8"));
+    TerminalOutput::Write(&out, c.gbk.data(), c.gbk.size());
+    EXPECT_EQ(t.screen, c.shown) << c.what;
+  }
+}
+
+// A lead byte held back from one write joins the next, however long that
+// one is.
+TEST(TerminalOutputPieces, ALeadByteHeldBackJoinsALongNextWrite) {
+  const std::string text = Gbk("学号") + std::string(5000, 'x') + Gbk("王");
+  for (std::size_t first : {1, 3}) {
+    FakeTerminal t;
+    TerminalOutput out(FakeTerminal::Write, &t);
+    ASSERT_TRUE(out.Open("UTF-8"));
+    TerminalOutput::Write(&out, text.data(), first);
+    TerminalOutput::Write(&out, text.data() + first, text.size() - first);
+    EXPECT_EQ(t.screen, "学号" + std::string(5000, 'x') + "王") << first;
+  }
+}
+
+// What a UTF-8 terminal's bytes become: GBK, with one mark (kUnconvertible)
+// for each character GBK has no form for, and one for each byte that is no
+// UTF-8, an overlong form's bytes each, wherever the reads split them.
+TEST(TerminalInputPieces, EachCharacterWithoutAGbkFormAndEachStrayByteGetsOneMark) {
+  const std::string mark(1, static_cast<char>(kUnconvertible));
+  struct {
+    const char* what;
+    std::string typed;
+    std::string read;
+  } const cases[] = {
+      {"Chinese becomes GBK", "王 Li\n", Gbk("王 Li\n")},
+      {"an overlong zero byte: a mark a byte", "A\xC0\x80Z", "A" + mark + mark + "Z"},
+      {"an overlong slash", "\xC1\xAF.", mark + mark + "."},
+      {"a stray continuation byte", "A\x80Z", "A" + mark + "Z"},
+      {"a character GBK cannot hold: one mark", "\xF0\x9F\x98\x80!", mark + "!"},
+      {"a lead byte before a blank", "\xE4 Z", mark + " Z"},
+      {"a character cut off by the end", "A\xE4\xB8", "A" + mark},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t chunk : {1, 2, 64}) {
+      FakeTerminal t;
+      t.typed = c.typed;
+      t.chunk = chunk;
+      TerminalInput in(FakeTerminal::Read, &t);
+      ASSERT_TRUE(in.Open("UTF-8"));
+      std::string read;
+      char buf[64];
+      for (long n; (n = TerminalInput::Read(&in, buf, sizeof buf)) > 0;) {
+        read.append(buf, static_cast<std::size_t>(n));
+      }
+      EXPECT_EQ(read, c.read) << c.what << ", reads of " << chunk;
+    }
+  }
+}
+
 }  // namespace

@@ -80,6 +80,8 @@ Console& StandardConsole() {
                            plan.neutralise ? TerminalOutput::Write : WriteStandardOutput,
                            plan.neutralise ? &terminal_out : nullptr);
     console.in.marks_unconvertible = convert_in;
+    // Status lines are for a person: only a terminal gets them.
+    if (os::IsTerminal(os::Stream::kErr)) console.status = &StandardError();
     return &console;
   }();
   return *io;

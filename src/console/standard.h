@@ -1,5 +1,6 @@
 // The console of a real run: standard input and output, with the terminal
-// conversions that apply decided here, once.
+// conversions that apply decided here, once, and status lines on standard
+// error when that is a terminal.
 #pragma once
 
 #include "console/console.h"

@@ -1,5 +1,6 @@
 #include "model/generator.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -26,8 +27,26 @@ class Gen {
   std::string Id() {
     static const int32_t kIds[] = {1,      2, 3, 4, 5, 7, -1, -3, 0, 2147483647, -2147483647 - 1,
                                    1000000};
+    if (!pool_.empty() && Chance(90)) return std::to_string(PoolId());
     return std::to_string(kIds[Pick(Chance(90) ? 8 : 12)]);
   }
+
+  // Numbers at the edges of the 64-bit words of the bitmaps that hold
+  // student numbers: a multiple of 64 and its neighbours, the next word up,
+  // now and then one past the first bitmap's 65536 bits.
+  void EdgePool() {
+    static const int64_t kBases[] = {0,         64,         1 << 16, -64,          -(1 << 16),
+                                     INT32_MIN, 2147483520, 999936,  -1000000 - 64};
+    const int64_t base =
+        Chance(70) ? kBases[Pick(9)] : (static_cast<int64_t>(rng_()) - (int64_t{1} << 31)) & ~63;
+    static const int64_t kOffsets[] = {0, 1, 2, 62, 63, 64, 65, 127, -1, -2, -63, -64};
+    pool_.clear();
+    for (int64_t off : kOffsets) Add(base + off);
+    if (Chance(30)) Add(base + 65536 + 64 * Pick(3));
+    if (Chance(20)) Add(base - 65536 - 64 * Pick(3));
+  }
+  int32_t PoolId() { return pool_[static_cast<std::size_t>(Pick(static_cast<int>(pool_.size())))]; }
+  int32_t HighestInPool() const { return *std::max_element(pool_.begin(), pool_.end()); }
   std::string SmallInt() {
     static const int32_t kInts[] = {0, 1, 2, 3, -1, -2, -3, 19, 20, 7, 2147483647, -2147483647 - 1};
     return std::to_string(kInts[Pick(12)]);
@@ -168,6 +187,95 @@ class Gen {
     }
   }
 
+  // A row laid out as the program lays it out, or a byte away from that:
+  // the name touching the number, a tab for a blank, CR LF or a lone CR, a
+  // score without decimals, the next row on the same line.
+  std::string LaidOutRow(int32_t id) {
+    static const int32_t kSmall[] = {0, 1, 2, -1, 19, 20, 99, 100, -100000, 123456, 1234567};
+    static const double kScores[] = {90.5, 59.99, 60, 0, -0.5, 100, 999.99, 1000, 12345.67, -99.99};
+    std::string name = Name();
+    if (Chance(70)) {
+      // At most nine bytes, no character cut in two.
+      std::size_t len = 0;
+      while (len < name.size()) {
+        const std::size_t next = len + (static_cast<unsigned char>(name[len]) >= 0x80 ? 2 : 1);
+        if (next > 9) break;
+        len = next;
+      }
+      name.resize(len);
+    }
+    const double score = kScores[Pick(10)];
+    char row[160];
+    std::snprintf(row, sizeof row, "%6d %9s   %6d   %6d   %6.*f\n", id, name.c_str(),
+                  kSmall[Pick(Chance(80) ? 5 : 11)], kSmall[Pick(Chance(80) ? 7 : 11)],
+                  Chance(85) ? 2 : 0, score);
+    std::string r = row;
+    const std::size_t id_end = r.find(' ', r.find_first_not_of(' '));
+    switch (Pick(10)) {
+      case 0:  // the name touching the number
+        r.erase(id_end, r.find_first_not_of(' ', id_end) - id_end);
+        break;
+      case 1:
+        r[r.rfind(' ', r.size() - 3)] = '\t';
+        break;
+      case 2:
+        r.insert(r.size() - 1, "\r");
+        break;
+      case 3:
+        r.back() = '\r';
+        break;
+      case 4:
+        r.back() = ' ';
+        break;
+      default:
+        break;
+    }
+    return r;
+  }
+
+  // A students file for the sessions about its numbers: laid-out rows, a
+  // high number first and then low ones, or rows typed by hand, more of
+  // them than their bytes suggest.
+  std::string NumbersFile() {
+    std::string file;
+    switch (Pick(4)) {
+      case 0:
+        for (int i = 1 + Pick(12); i > 0; --i) file += LaidOutRow(PoolId());
+        break;
+      case 1:
+        file += LaidOutRow(HighestInPool());
+        for (int i = 40 + Pick(40); i > 0; --i) file += LaidOutRow(PoolId());
+        break;
+      default: {
+        const bool scattered = Chance(30);
+        for (int i = 20 + Pick(200); i > 0; --i) {
+          const int32_t id = scattered ? static_cast<int32_t>(rng_()) : PoolId();
+          file += std::to_string(id) + " " + Name() + " 1 " + SmallInt() + " " + Score() + "\n";
+        }
+      }
+    }
+    // Now and then text that does not read, or a last record cut short:
+    // the messages name its line.
+    if (Chance(10)) file += Chance(50) ? "x\n" : Id() + " " + Name();
+    return file;
+  }
+
+  // Sessions about the students file's numbers: mostly a load first, then
+  // edits of the list with numbers from the file's, and appends.
+  RandomSession NumbersSession() {
+    EdgePool();
+    RandomSession s;
+    s.students = NumbersFile();
+    if (Chance(80)) s.steps.push_back("1" + Sep() + "4" + Sep());
+    for (int i = 1 + Pick(12); i > 0; --i) s.steps.push_back(Step());
+    for (int i = 1 + Pick(3); i > 0; --i) {
+      s.steps.insert(s.steps.begin() + Pick(static_cast<int>(s.steps.size()) + 1),
+                     "8" + Sep() + "2" + Sep());
+    }
+    s.steps.push_back("8 2 1 4 2 0\n");
+    return s;
+  }
+
   RandomSession Session() {
     RandomSession s;
     s.students = StudentsFile();
@@ -178,8 +286,13 @@ class Gen {
   }
 
  private:
+  void Add(int64_t id) {
+    if (id >= INT32_MIN && id <= INT32_MAX) pool_.push_back(static_cast<int32_t>(id));
+  }
+
   std::mt19937& rng_;
   bool hostile_;
+  std::vector<int32_t> pool_;  // the session's student numbers, when it has its own
 };
 
 }  // namespace
@@ -187,3 +300,5 @@ class Gen {
 RandomSession WellFormedSession(std::mt19937& rng) { return Gen(rng, false).Session(); }
 
 RandomSession HostileSession(std::mt19937& rng) { return Gen(rng, true).Session(); }
+
+RandomSession FileNumbersSession(std::mt19937& rng) { return Gen(rng, false).NumbersSession(); }

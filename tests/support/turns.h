@@ -1,7 +1,10 @@
-// Sessions typed in turns, with the files changed between them.
+// A session typed in turns, with something done between them (a file
+// changed by another program, a record of calls cleared): each turn's
+// `before` runs when the program first asks for that turn's text.
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -10,41 +13,45 @@
 #include "console/console.h"
 #include "menu/menu.h"
 
-// A session typed in turns: before a turn's text is read, its change to the
-// files is made, as another program would make it between two commands.
 struct Turns {
   struct Turn {
     std::function<void()> before;
     std::string text;
   };
   std::vector<Turn> turns;
-  std::size_t at = 0;
-  std::size_t pos = 0;
-  bool started = false;
   std::string screen;
 
+  // Runs the whole session in-process.
+  void Run() {
+    Console io(Read, this, Write, this);
+    RunMenu(io);
+  }
+
+ private:
   static long Read(void* self, char* buf, std::size_t n) {
     auto* t = static_cast<Turns*>(self);
-    if (!t->started || (t->at < t->turns.size() && t->pos == t->turns[t->at].text.size())) {
-      if (t->started) ++t->at;
-      t->started = true;
-      t->pos = 0;
-      if (t->at == t->turns.size()) return 0;
-      if (t->turns[t->at].before) t->turns[t->at].before();
+    while (t->at_ < t->turns.size() && t->pos_ == t->turns[t->at_].text.size()) {
+      ++t->at_;
+      t->pos_ = 0;
+      t->begun_ = false;
     }
-    if (t->at == t->turns.size()) return 0;
-    const std::string& text = t->turns[t->at].text;
-    n = std::min(n, text.size() - t->pos);
-    std::memcpy(buf, text.data() + t->pos, n);
-    t->pos += n;
+    if (t->at_ == t->turns.size()) return 0;
+    Turn& turn = t->turns[t->at_];
+    if (!t->begun_) {
+      t->begun_ = true;
+      if (turn.before) turn.before();
+    }
+    n = std::min(n, turn.text.size() - t->pos_);
+    std::memcpy(buf, turn.text.data() + t->pos_, n);
+    t->pos_ += n;
     return static_cast<long>(n);
   }
   static bool Write(void* self, const char* buf, std::size_t n) {
     static_cast<Turns*>(self)->screen.append(buf, n);
     return true;
   }
-  void Run() {
-    Console io(Read, this, Write, this);
-    RunMenu(io);
-  }
+
+  std::size_t at_ = 0;
+  std::size_t pos_ = 0;
+  bool begun_ = false;
 };

@@ -18,7 +18,9 @@ int main(int argc, char** argv) {
   const long n = std::atol(argv[2]);
   std::mt19937 rng(argc > 3 ? static_cast<unsigned>(std::atol(argv[3])) : 2026u);
   for (long k = 0; k < n; ++k) {
-    RandomSession s = k % 4 == 3 ? HostileSession(rng) : WellFormedSession(rng);
+    RandomSession s = k % 4 == 3   ? HostileSession(rng)
+                      : k % 4 == 2 ? FileNumbersSession(rng)
+                                   : WellFormedSession(rng);
     const std::string base = dir + "/" + std::to_string(k);
     std::ofstream(base + ".in", std::ios::binary) << s.Input();
     if (s.students) std::ofstream(base + ".txt", std::ios::binary) << *s.students;

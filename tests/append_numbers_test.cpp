@@ -1,0 +1,152 @@
+// The student numbers an append decides from: the file's, read from it, or
+// kept from the load while the file is unchanged.  However the numbers lie
+// (at the edges of 64-bit words, the file's lowest and highest, a high one
+// first and then low ones, far apart, more than the file's size suggests),
+// the append finds every number the file holds and writes each new one once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/faults.h"
+#include "support/files.h"
+#include "support/rows.h"
+#include "support/session.h"
+#include "support/turns.h"
+
+namespace {
+
+struct Layout {
+  const char* what;
+  std::vector<int32_t> ids;  // the file's numbers, in file order
+  bool close = true;         // close enough for the load to keep them (a bitmap's worth)
+  bool by_hand = false;      // short rows, as typed into an editor, not the program's
+};
+
+std::vector<int32_t> Run(int64_t first, int64_t last, int64_t step = 1) {
+  std::vector<int32_t> ids;
+  for (int64_t id = first; id <= last; id += step) ids.push_back(static_cast<int32_t>(id));
+  return ids;
+}
+
+std::vector<int32_t> operator+(std::vector<int32_t> a, const std::vector<int32_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::vector<Layout> Layouts() {
+  constexpr int32_t kMin = INT32_MIN;
+  constexpr int32_t kMax = INT32_MAX;
+  std::vector<int32_t> scattered;
+  for (uint32_t i = 1; i <= 3000; ++i) scattered.push_back(static_cast<int32_t>(i * 2654435761u));
+  return {
+      {"the lowest a multiple of 64", {64, 100, 127, 128, 191, 192}},
+      {"the lowest 0, the highest at a word's end", {0, 5, 63}},
+      {"around zero, from -64", {-64, -1, 0, 1, 63}},
+      {"the lowest number there is", {kMin, kMin + 63, kMin + 64, kMin + 1000}},
+      {"the highest number there is", {kMax - 64, kMax - 63, kMax}},
+      {"both ends of the range", {kMin, 0, kMax}, false},
+      {"a high number first, then low ones", Run(1000, 1000) + Run(1, 999)},
+      {"high ones past the first bitmap, then low ones", Run(70000, 70100) + Run(0, 1200), false},
+      {"a low number first, then high ones past the first bitmap",
+       Run(0, 0) + Run(65536, 66600) + Run(1, 400)},
+      {"several growths downwards", Run(6400, 6400) + Run(3200, 3200) + Run(64, 64) + Run(1, 900)},
+      {"far apart", {kMin, -1000000000, 1, 1000000000, kMax}, false},
+      {"more rows by hand than their bytes suggest, close", Run(1, 3000), true, true},
+      {"more rows by hand than their bytes suggest, far apart", scattered, false, true},
+      {"every other number, by hand", Run(-2000, 2000, 2), true, true},
+  };
+}
+
+std::string FileOf(const Layout& l) {
+  std::string file;
+  for (int32_t id : l.ids) {
+    file += l.by_hand ? std::to_string(id) + " F 1 1 1\n" : Row(id, "F");
+  }
+  return file;
+}
+
+// Numbers the file lacks, beside its lowest and highest, at the edges of
+// their words, and a bitmap's width of 2^16 bits past the lowest.
+std::vector<int32_t> NewNumbers(const std::vector<int32_t>& ids) {
+  const std::set<int32_t> in_file(ids.begin(), ids.end());
+  const int64_t low = *in_file.begin();
+  const int64_t high = *in_file.rbegin();
+  const int64_t word = low - (low % 64 + 64) % 64;
+  std::vector<int32_t> fresh;
+  for (int64_t id :
+       {low - 1, high + 1, low + 1, high - 1, low + 64, low - 64, high + 64, int64_t{0},
+        int64_t{INT32_MIN}, int64_t{INT32_MAX}, word + 65536, word + 65600, word + 65664}) {
+    if (id < INT32_MIN || id > INT32_MAX || in_file.count(static_cast<int32_t>(id)) != 0) continue;
+    if (std::find(fresh.begin(), fresh.end(), id) == fresh.end()) {
+      fresh.push_back(static_cast<int32_t>(id));
+    }
+  }
+  return fresh;
+}
+
+std::string Typed(int32_t id) { return std::to_string(id) + " T 1 20 80\n"; }
+std::string TypedRow(int32_t id) { return Row(id, "T"); }
+
+class AppendNumbers : public InTempDir {};
+
+// Loaded and appended back: nothing to add, and while the numbers are close
+// the append takes them from the load, reading nothing.  New numbers put in
+// front of the loaded list are appended, each once, in list order.
+TEST_F(AppendNumbers, AfterALoadEveryNumberOfTheFileIsFound) {
+  for (const Layout& l : Layouts()) {
+    const std::string file = FileOf(l);
+    const std::vector<int32_t> fresh = NewNumbers(l.ids);
+    for (bool with_new : {false, true}) {
+      PutFile(kTxt, file);
+      std::string inserts;
+      std::string appended;
+      if (with_new) {
+        // Each at the front, the first typed again last: the list starts
+        // fresh[0], fresh[n-1], ..., fresh[1], fresh[0].
+        for (int32_t id : fresh) inserts += "3 1 " + Typed(id) + "1\n";
+        inserts += "3 1 " + Typed(fresh[0]) + "1\n";
+        appended = TypedRow(fresh[0]);
+        for (std::size_t i = fresh.size() - 1; i > 0; --i) appended += TypedRow(fresh[i]);
+      }
+      InjectFaults faults;
+      Turns session;
+      session.turns = {{nullptr, "1 4 " + inserts}, {[&] { faults.calls.clear(); }, "8 2 0\n"}};
+      session.Run();
+      EXPECT_TRUE(GetFile(kTxt) == file + appended) << l.what << (with_new ? ", new numbers" : "");
+      if (l.close) {
+        // At most its last byte, to see whether a line break is due.
+        EXPECT_LE(CountCalls(faults.calls, "read students"), 1) << l.what;
+      }
+    }
+  }
+}
+
+// Without a load the append reads the file's numbers, into an array sized
+// from the file's bytes, which rows typed by hand outgrow.
+TEST_F(AppendNumbers, WithoutALoadEveryNumberOfTheFileIsFound) {
+  for (const Layout& l : Layouts()) {
+    const std::string file = FileOf(l);
+    const std::vector<int32_t> fresh = NewNumbers(l.ids);
+    // The list: new numbers around the file's, each twice, and the file's
+    // (0 would end the typing).
+    std::string list = "1 2\n";
+    std::string appended;
+    for (int32_t id : fresh) {
+      if (id == 0) continue;
+      list += Typed(id);
+      appended += TypedRow(id);
+    }
+    for (int32_t id : l.ids) list += id != 0 ? Typed(id) : "";
+    for (int32_t id : fresh) list += id != 0 ? Typed(id) : "";
+    PutFile(kTxt, file);
+    RunSession(list + "0\n8 2 0\n");
+    EXPECT_TRUE(GetFile(kTxt) == file + appended) << l.what;
+  }
+}
+
+}  // namespace

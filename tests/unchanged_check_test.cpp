@@ -1,0 +1,121 @@
+// The quick check that the students file is unchanged since the load.  On a
+// clock that never ticks every time a file reports is the same, as for
+// writes within one tick of a coarse clock, so that only the size and the
+// inode can tell that another program changed the file; on the real clock
+// the change time tells it when all else was put back.  This test program
+// replaces fstat, where the program learns the times, so it runs alone.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "support/faults.h"
+#include "support/files.h"
+#include "support/rows.h"
+#include "support/session.h"
+#include "support/turns.h"
+
+namespace {
+bool frozen = false;
+}  // namespace
+
+extern "C" int fstat(int fd, struct stat* st) noexcept {
+  const int r = fstatat(fd, "", st, AT_EMPTY_PATH);
+  if (r == 0 && frozen) st->st_mtim = st->st_ctim = timespec{1, 0};
+  return r;
+}
+
+namespace {
+
+class UnchangedCheck : public InTempDir {
+ protected:
+  void SetUp() override {
+    InTempDir::SetUp();
+    frozen = true;
+  }
+  void TearDown() override {
+    frozen = false;
+    InTempDir::TearDown();
+  }
+};
+
+// Loaded, then 7 inserted in front of the list, then appended: the file is
+// read again when another program changed its size or put another file in
+// its place, and then the append sees what that program wrote.
+TEST_F(UnchangedCheck, OnAClockThatNeverTicksTheSizeAndTheInodeTellAChange) {
+  const std::string loaded = Row(1, "X") + Row(5, "Y");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool reads_again;
+    std::string file_after;
+  };
+  const Case cases[] = {
+      {"unchanged: the load's numbers serve", nullptr, false, loaded + Row(7, "N")},
+      {"another program appended 7", [&] { PutFile(kTxt, loaded + Row(7, "Other")); }, true,
+       loaded + Row(7, "Other")},
+      {"cut back to its first row", [&] { PutFile(kTxt, Row(1, "X")); }, true,
+       Row(1, "X") + Row(7, "N") + Row(5, "Y")},
+      // What the quick check cannot see, as for rsync; here it also shows
+      // that the program meets the frozen clock.
+      {"rewritten in place to the same size, 5 now 6: not seen",
+       [&] { PutFile(kTxt, Row(1, "X") + Row(6, "Y")); }, false,
+       Row(1, "X") + Row(6, "Y") + Row(7, "N")},
+      {"replaced by a file of the same size, 5 now 6",
+       [&] {
+         PutFile("replacement", Row(1, "X") + Row(6, "Y"));
+         std::filesystem::rename("replacement", kTxt);
+       },
+       true, Row(1, "X") + Row(6, "Y") + Row(7, "N") + Row(5, "Y")},
+  };
+  for (const Case& c : cases) {
+    PutFile(kTxt, loaded);
+    InjectFaults faults;
+    Turns session;
+    session.turns = {{nullptr, "1 4 3 1 7 N 1 20 80 1\n"},
+                     {[&] {
+                        if (c.change) c.change();
+                        faults.calls.clear();
+                      },
+                      "8 2 0\n"}};
+    session.Run();
+    EXPECT_EQ(GetFile(kTxt), c.file_after) << c.what;
+    // Without reading it again, the append reads only the file's last byte.
+    EXPECT_EQ(CountCalls(faults.calls, "read students") > 1, c.reads_again) << c.what;
+  }
+}
+
+class UnchangedCheckOnTheRealClock : public InTempDir {};
+
+// Rewritten in place to the same size and given back its modification time,
+// the file still has a new change time, which no program can set: it is
+// read again.
+TEST_F(UnchangedCheckOnTheRealClock, AChangeTimeAloneTellsAChange) {
+  const std::string loaded = Row(1, "X") + Row(5, "Y");
+  PutFile(kTxt, loaded);
+  InjectFaults faults;
+  Turns session;
+  session.turns = {{nullptr, "1 4 3 1 7 N 1 20 80 1\n"},
+                   {[&] {
+                      struct stat st;
+                      ASSERT_EQ(stat(kTxt, &st), 0);
+                      // Past the coarsest clock's tick since the load.
+                      usleep(25000);
+                      PutFile(kTxt, Row(1, "X") + Row(6, "Y"));
+                      const timespec times[2] = {st.st_atim, st.st_mtim};
+                      ASSERT_EQ(utimensat(AT_FDCWD, kTxt, times, 0), 0);
+                      faults.calls.clear();
+                    },
+                    "8 2 0\n"}};
+  session.Run();
+  EXPECT_EQ(GetFile(kTxt), Row(1, "X") + Row(6, "Y") + Row(7, "N") + Row(5, "Y"));
+  EXPECT_GT(CountCalls(faults.calls, "read students"), 1);
+}
+
+}  // namespace
