@@ -143,10 +143,10 @@ TEST_P(RandomSessions, ProgramAgreesWithTheModel) {
 
 // The students file's numbers, as an append decides from them: laid-out
 // and hand-typed rows, numbers at the bitmaps' edges, loads then appends.
-TEST_F(RandomSessions, ProgramAgreesWithTheModelOnTheFilesNumbers) {
+TEST_P(RandomSessions, ProgramAgreesWithTheModelOnTheFilesNumbers) {
   const long count = FromEnv("STUDENTS_SESSIONS", 3000) / 10;
   const unsigned base = static_cast<unsigned>(FromEnv("STUDENTS_SEED", 1)) + 3000000;
-  for (long i = 0; i < count; ++i) {
+  for (long i = GetParam(); i < count; i += kParts) {
     unsigned seed = base + static_cast<unsigned>(i);
     std::mt19937 rng(seed);
     RandomSession s = FileNumbersSession(rng);
