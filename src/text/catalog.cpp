@@ -163,6 +163,7 @@ constexpr Entry kTexts[] = {
                "MIT许可证：可自由使用、复制、修改和分发，不提供任何担保。\n"},
     {kBadArgumentStart, "student-records：无法识别的参数“"},
     {kBadArgumentEnd, "”；用法见 student-records --help"},
+    {kOutputFailed, "student-records：写入标准输出时出错，输出不完整"},
 };
 
 static_assert(std::size(kTexts) == kCount, "one text for every id");

@@ -111,6 +111,10 @@ enum Id : int {
   kBadArgumentStart,  // then the argument
   kBadArgumentEnd,    // as a line
 
+  // Standard output refused some of what was written to it (a full disk):
+  // as a line, on standard error, at the end of the run.
+  kOutputFailed,
+
   kCount
 };
 

@@ -145,4 +145,7 @@ inline std::string NoSuchChoice(long long number) {
 }
 }  // namespace status
 
+// On standard error at the end of a run whose standard output failed.
+inline const std::string kOutputFailed = Gbk("student-records：写入标准输出时出错，输出不完整\n");
+
 }  // namespace want
