@@ -20,6 +20,7 @@
 #include "files/students_file.h"
 #include "list/build.h"
 #include "list/delete.h"
+#include "list/digest.h"
 #include "list/insert.h"
 #include "list/order.h"
 #include "list/query.h"
@@ -238,6 +239,24 @@ void InsertAndDelete(benchmark::State& st) {
   DeleteWhole(list);
 }
 
+// A load as at a terminal: its status line, and the digest of the list that
+// the end of the session compares with.  Beside Load, the cost of telling.
+void LoadAtTerminal(benchmark::State& st) {
+  node* list = Chain(Ids(N(st), 0));
+  PutStudentsFile(Rows(list));
+  DeleteWhole(list);
+  for (auto _ : st) {
+    Console io("");
+    Output status;
+    io.status = &status;
+    node* head = ReadFile(io);
+    benchmark::DoNotOptimize(RecordsDigest(head));
+    st.PauseTiming();
+    DeleteWhole(head);
+    st.ResumeTiming();
+  }
+}
+
 // Powers of ten, and doublings up to a million to show how time grows.
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int64_t n : {1000, 10000, 100000, 125000, 250000, 500000, 1000000}) b->Arg(n);
@@ -254,6 +273,7 @@ void SmallSizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(Load)->Apply(GrowthSizes);
+BENCHMARK(LoadAtTerminal)->Apply(Sizes);
 BENCHMARK(LiteralLoadFscanf)->Apply(Sizes);
 BENCHMARK(Print)->Apply(Sizes);
 BENCHMARK(LiteralPrintPrintf)->Apply(Sizes);

@@ -27,6 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::ofstream("Student_information.txt", std::ios::binary) << *c.students;
   }
   Console io(c.typed);
+  // As at a terminal: the status lines are worked out and written too.
+  Output status;
+  io.status = &status;
   if (RunMenu(io) != 0) abort();
   return 0;
 }

@@ -1,12 +1,16 @@
 // The command line, given to the built program.
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/gbk.h"
 #include "support/program.h"
 #include "support/session.h"
@@ -16,38 +20,134 @@ using namespace want;
 
 namespace {
 
-// The command line: --help and --version as GNU programs have them, one
-// line and status 2 for anything else, and without arguments the session.
-TEST(CommandLine, HelpVersionAndArgumentsNotKnown) {
+const char* const kUsage = "用法：student-records [--help | --version]";
+const char* const kVersionLine = "student-records 1.0.0";
+
+std::string Refused(const std::string& arg) {
+  return "student-records：无法识别的参数“" + arg + "”；用法见 student-records --help";
+}
+
+// The program in the locale `lc_all` (the runner's own locale must not
+// decide), with standard error joined to standard output so that a refusal
+// is seen.
+Ran RunIn(const char* lc_all, const std::vector<std::string>& args, const std::string& input = "") {
+  return RunProgram(
+      input,
+      [lc_all] {
+        unsetenv("LANG");
+        unsetenv("LC_CTYPE");
+        setenv("LC_ALL", lc_all, 1);
+        dup2(1, 2);
+      },
+      args);
+}
+
+int ExitStatus(const Ran& ran) { return WIFEXITED(ran.status) ? WEXITSTATUS(ran.status) : -1; }
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// As GNU's getopt takes them: options in order, the first one decides, the
+// words that are no options are looked at only when no option came.
+TEST(CommandLine, TheFirstOptionDecides) {
   struct Case {
     std::vector<std::string> args;
     int status;
     std::string first_line;  // UTF-8
   } const cases[] = {
-      {{"--help"}, 0, "用法：student-records [--help | --version]"},
-      {{"--version"}, 0, "student-records 1.0.0"},
-      {{"--bogus"}, 2, "student-records：无法识别的参数“--bogus”；用法见 student-records --help"},
-      {{"--help", "x"}, 2, "student-records：无法识别的参数“x”；用法见 student-records --help"},
-      {{"-h"}, 2, "student-records：无法识别的参数“-h”；用法见 student-records --help"},
+      {{"--help"}, 0, kUsage},
+      {{"-h"}, 0, kUsage},
+      {{"--version"}, 0, kVersionLine},
+      {{"--version", "--help"}, 0, kVersionLine},
+      {{"--help", "--version"}, 0, kUsage},
+      {{"-h", "--bogus"}, 0, kUsage},
+      {{"--help", "x"}, 0, kUsage},
+      {{"x", "--version"}, 0, kVersionLine},
+      {{"--bogus"}, 2, Refused("--bogus")},
+      {{"--bogus", "--help"}, 2, Refused("--bogus")},
+      {{"x", "-v", "--help"}, 2, Refused("-v")},
+      {{"x", "y"}, 2, Refused("x")},
+      {{"--"}, 2, Refused("--")},
+      {{"-"}, 2, Refused("-")},
+      {{"--he"}, 2, Refused("--he")},
+      // Only Windows' programs take a slash for options.
+      {{"/?"}, 2, Refused("/?")},
   };
   for (const Case& c : cases) {
-    // Standard error joins standard output here, so that the line is seen.
-    Ran ran = RunProgram(
-        "0\n", [] { dup2(1, 2); }, c.args);
-    EXPECT_TRUE(WIFEXITED(ran.status) && WEXITSTATUS(ran.status) == c.status) << c.args[0];
-    std::string out = Utf8(ran.out);
-    EXPECT_EQ(out.substr(0, out.find('\n')), c.first_line) << c.args[0];
+    Ran ran = RunIn("C", c.args);
+    std::string where = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+    EXPECT_EQ(ExitStatus(ran), c.status) << where;
+    EXPECT_EQ(FirstLine(Utf8(ran.out)), c.first_line) << where;
   }
-  std::string help = Utf8(RunProgram("", {}, {"--help"}).out);
+  std::string help = Utf8(RunIn("C", {"--help"}).out);
   for (const char* part : {"Student_information.txt", "Student_information.csv", "  9 ", "  -1 ",
                            "先选8再选3清空，再选8再选2追加", "可以是GBK或UTF-8编码",
                            "追加时保持其原有编码", "man student-records"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
-  EXPECT_NE(Utf8(RunProgram("", {}, {"--version"}).out).find("MIT"), std::string::npos);
-  Ran plain = RunProgram("0\n");
+  EXPECT_NE(Utf8(RunIn("C", {"--version"}).out).find("MIT"), std::string::npos);
+  Ran plain = RunIn("C", {}, "0\n");
   EXPECT_EQ(plain.status, 0);
   EXPECT_BYTES(kMenu + kAsk, plain.out);
+}
+
+// --help and --version are for people: in a UTF-8 locale they are UTF-8
+// on a pipe too, as GNU programs write theirs.  A session is not: its pipe
+// carries GBK whatever the locale.
+TEST(CommandLine, HelpAndVersionTakeTheLocalesCharacterSetOnAPipe) {
+  for (const char* option : {"--help", "--version"}) {
+    const std::string gbk = RunIn("C", {option}).out;
+    ASSERT_NE(gbk.find('\n'), std::string::npos) << option;
+    EXPECT_EQ(RunIn("C.UTF-8", {option}).out, Utf8(gbk)) << option;
+    // LANG counts when LC_ALL and LC_CTYPE are not set.
+    Ran by_lang = RunProgram("",
+                             [] {
+                               unsetenv("LC_ALL");
+                               unsetenv("LC_CTYPE");
+                               setenv("LANG", "C.UTF-8", 1);
+                             },
+                             {option});
+    EXPECT_EQ(by_lang.out, Utf8(gbk)) << option;
+  }
+  EXPECT_BYTES(kMenu + kAsk, RunIn("C.UTF-8", {}, "0\n").out);
+}
+
+// Standard output on a full device: the run says so on standard error and
+// ends with status 1, as GNU programs do.  A session still carries out
+// every command, so that what the files receive does not hang on whether
+// the output could be kept.
+class LostOutput : public InTempDir {};
+
+TEST_F(LostOutput, IsReportedInTheExitStatusAndOnStandardError) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+  } const cases[] = {
+      {{"--help"}, ""},
+      {{"--version"}, ""},
+      {{}, "1 2\n1 Li 1 19 90\n0\n8 2\n0\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.args.empty() ? "session" : c.args[0];
+    for (const char* device : {"/dev/full", "/dev/null"}) {
+      std::remove(kTxt);
+      // Standard error goes to the pipe that is read; standard output away.
+      Ran ran = RunProgram(
+          c.input,
+          [device] {
+            setenv("LC_ALL", "C", 1);
+            int fd = open(device, O_WRONLY);
+            if (fd < 0 || dup2(1, 2) < 0 || dup2(fd, 1) < 0) _exit(126);
+          },
+          c.args);
+      const bool full = std::string(device) == "/dev/full";
+      EXPECT_EQ(ExitStatus(ran), full ? 1 : 0) << what << " on " << device;
+      EXPECT_BYTES(full ? kOutputFailed : "", ran.out);
+      if (c.args.empty()) {
+        EXPECT_EQ(GetFile(kTxt).value_or("(none)"), "     1        Li        1       19    90.00\n")
+            << "the session's append, with its output on " << device;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -98,9 +98,9 @@ TEST_F(Survival, AnEndingSignalWhileTheTemporaryFileExistsWaitsForTheRename) {
     current = &c;
     pid_t pid = fork();
     if (pid == 0) {
-      os::SetFaultHook([](os::Call call, const char* role, std::size_t*) {
+      os::SetFaultHook([](os::Call call, os::Role role, std::size_t*) {
         static int opens = 0;
-        if (std::strcmp(role, "export-temp") != 0) return 0;
+        if (role != os::Role::kExportTemp) return 0;
         // The first open makes the file without a name, or cannot.
         if (call == os::Call::kOpen && ++opens == 1 && !current->unnamed) return EOPNOTSUPP;
         if (call == current->raise_at) raise(SIGTERM);

@@ -16,6 +16,7 @@
 #include "list/row.h"
 #include "oracle/literal.h"
 #include "support/files.h"
+#include "support/parts.h"
 #include "support/session.h"
 
 namespace {
@@ -166,11 +167,14 @@ TEST(Order, AnExhaustedHeapLeavesTheListAsItWas) {
   DeleteWhole(want);
 }
 
-class Loader : public InTempDir {};
+// The loader's random files: each part makes every file, from the one
+// sequence of random numbers, and reads those that fall to it.
+class Loader : public InTempDir, public ::testing::WithParamInterface<int> {};
+STUDENTS_IN_PARTS(Loader);
 
 // Random well-formed files with every kind of white space: the one-pass
 // loader reads exactly what the fscanf loop reads.
-TEST_F(Loader, MatchesTheFscanfLoopOnWellFormedFiles) {
+TEST_P(Loader, MatchesTheFscanfLoopOnWellFormedFiles) {
   std::mt19937 rng(3);
   const char* spaces[] = {" ", "\t", "\n", "\r\n", "  \n\n", "\v", "\f"};
   for (int trial = 0; trial < 300; ++trial) {
@@ -189,6 +193,7 @@ TEST_F(Loader, MatchesTheFscanfLoopOnWellFormedFiles) {
               std::to_string(static_cast<int32_t>(rng()) % 100) + sp() + score;
       if (i + 1 < records || rng() % 2) file += sp();
     }
+    if (!InPart(trial, GetParam())) continue;
     PutFile(kTxt, file);
     Console io("");
     node* fast = ReadFile(io);
@@ -218,7 +223,7 @@ bool ReadsWhole(const char* path) {
 // Rows in the program's own layout, read in place, and rows a byte away
 // from it (a value wider than its field, a sign, a tab, a CR, a score
 // without its decimals), which must read as the fscanf loop reads them.
-TEST_F(Loader, RowsInTheProgramsLayoutAndNearItMatchTheFscanfLoop) {
+TEST_P(Loader, RowsInTheProgramsLayoutAndNearItMatchTheFscanfLoop) {
   std::mt19937 rng(9);
   // Numbers past six places push the rest of the row right, up to eight.
   // The first twelve serve for sex and age too, which are mostly one or two
@@ -268,6 +273,7 @@ TEST_F(Loader, RowsInTheProgramsLayoutAndNearItMatchTheFscanfLoop) {
       file += r;
     }
     if (rng() % 4 == 0) file.pop_back();
+    if (!InPart(trial, GetParam())) continue;
     PutFile(kTxt, file);
     Console io("");
     node* fast = ReadFile(io);
@@ -285,7 +291,7 @@ TEST_F(Loader, RowsInTheProgramsLayoutAndNearItMatchTheFscanfLoop) {
     }
     DeleteWhole(fast);
   }
-  EXPECT_GT(compared, 600);
+  EXPECT_GT(compared, 600 / kParts);
 }
 
 // A file of many buffers in the program's layout, its numbers of every

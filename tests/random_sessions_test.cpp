@@ -3,7 +3,7 @@
 // minimal one and printed.
 //
 // A longer run: STUDENTS_SESSIONS=200000 build/release/bin/students_tests
-//               --gtest_filter='RandomSessions.*'   (STUDENTS_SEED picks the seeds)
+//               --gtest_filter='*RandomSessions.*'   (STUDENTS_SEED picks the seeds)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include "model/model.h"
 #include "support/files.h"
 #include "support/gbk.h"
+#include "support/parts.h"
 #include "support/session.h"
 
 namespace {
@@ -27,27 +28,52 @@ long FromEnv(const char* name, long fallback) {
   return v ? std::atol(v) : fallback;
 }
 
+// Runs the session in a directory that holds the given files and nothing
+// else.  Only the two files can be left from the session before: anything
+// else fails that session's check and is removed there.  (Listing the
+// directory twice a session would double the cost under Wine, where each
+// file call is a round trip to its server.)
 ModelResult RunProgram(const std::string& input, const std::optional<std::string>& students,
                        const std::optional<std::string>& exported) {
-  for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e);
-  if (students) PutFile(kTxt, *students);
-  if (exported) PutFile(kCsv, *exported);
+  if (students) {
+    PutFile(kTxt, *students);
+  } else {
+    std::filesystem::remove(kTxt);
+  }
+  if (exported) {
+    PutFile(kCsv, *exported);
+  } else {
+    std::filesystem::remove(kCsv);
+  }
   ModelResult got;
-  got.output = RunSession(input);
+  AtTerminal seen = RunSessionAtTerminal(input);
+  got.output = seen.out;
+  got.screen = seen.screen;
   got.students = GetFile(kTxt);
   got.exported = GetFile(kCsv);
   std::string expected_dir;
   if (got.exported) expected_dir += std::string(kCsv) + " ";
   if (got.students) expected_dir += std::string(kTxt) + " ";
-  EXPECT_EQ(ListDir(), expected_dir) << "stray files";
+  const std::string dir = ListDir();
+  if (dir != expected_dir) {
+    ADD_FAILURE() << "stray files: " << dir << "(expected: " << expected_dir << ")";
+    for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e);
+  }
   return got;
 }
 
+// Sessions run as at a terminal: the model says where each status line comes.
+ModelResult RunModelAtTerminal(const std::string& input, const RandomSession& s) {
+  // The working directory as the system names it, without a look at the
+  // file system, which costs much under Wine.
+  return RunModel(input, s.students, s.exported, std::filesystem::current_path().string());
+}
+
 bool Agree(const RandomSession& s, const std::string& input) {
-  ModelResult want = RunModel(input, s.students, s.exported);
+  ModelResult want = RunModelAtTerminal(input, s);
   ModelResult got = RunProgram(input, s.students, s.exported);
   return want.output == got.output && want.students == got.students &&
-         want.exported == got.exported;
+         want.exported == got.exported && want.screen == got.screen;
 }
 
 std::string Escape(const std::string& bytes) {
@@ -80,7 +106,7 @@ void ShrinkAndReport(RandomSession s, unsigned seed) {
     }
   }
   const std::string input = s.Input();
-  ModelResult want = RunModel(input, s.students, s.exported);
+  ModelResult want = RunModelAtTerminal(input, s);
   ModelResult got = RunProgram(input, s.students, s.exported);
   ADD_FAILURE() << "seed " << seed << ": program and model disagree on this session\n"
                 << "--- students file at start:\n"
@@ -92,15 +118,19 @@ void ShrinkAndReport(RandomSession s, unsigned seed) {
                 << (got.students ? Escape(*got.students) : "(missing)")
                 << "\n--- export after, model / program:\n"
                 << (want.exported ? Escape(*want.exported) : "(missing)") << "\n/\n"
-                << (got.exported ? Escape(*got.exported) : "(missing)");
+                << (got.exported ? Escape(*got.exported) : "(missing)")
+                << "\n--- at a terminal, model / program:\n"
+                << Utf8(want.screen) << "\n/\n"
+                << Utf8(got.screen);
 }
 
-class RandomSessions : public InTempDir {};
+class RandomSessions : public InTempDir, public ::testing::WithParamInterface<int> {};
+STUDENTS_IN_PARTS(RandomSessions);
 
-TEST_F(RandomSessions, ProgramAgreesWithTheModel) {
+TEST_P(RandomSessions, ProgramAgreesWithTheModel) {
   const long count = FromEnv("STUDENTS_SESSIONS", 3000);
   const unsigned base = static_cast<unsigned>(FromEnv("STUDENTS_SEED", 1));
-  for (long i = 0; i < count; ++i) {
+  for (long i = GetParam(); i < count; i += kParts) {
     unsigned seed = base + static_cast<unsigned>(i);
     std::mt19937 rng(seed);
     RandomSession s = WellFormedSession(rng);
@@ -113,10 +143,10 @@ TEST_F(RandomSessions, ProgramAgreesWithTheModel) {
 
 // The students file's numbers, as an append decides from them: laid-out
 // and hand-typed rows, numbers at the bitmaps' edges, loads then appends.
-TEST_F(RandomSessions, ProgramAgreesWithTheModelOnTheFilesNumbers) {
+TEST_P(RandomSessions, ProgramAgreesWithTheModelOnTheFilesNumbers) {
   const long count = FromEnv("STUDENTS_SESSIONS", 3000) / 10;
   const unsigned base = static_cast<unsigned>(FromEnv("STUDENTS_SEED", 1)) + 3000000;
-  for (long i = 0; i < count; ++i) {
+  for (long i = GetParam(); i < count; i += kParts) {
     unsigned seed = base + static_cast<unsigned>(i);
     std::mt19937 rng(seed);
     RandomSession s = FileNumbersSession(rng);
@@ -128,7 +158,8 @@ TEST_F(RandomSessions, ProgramAgreesWithTheModelOnTheFilesNumbers) {
 }
 
 // The input may end anywhere: the program ends as the model says, every time.
-TEST_F(RandomSessions, EndOfInputAtEveryByte) {
+// The parts share out the cuts of every session, which differ in length.
+TEST_P(RandomSessions, EndOfInputAtEveryByte) {
   const long count = FromEnv("STUDENTS_SESSIONS", 3000) / 100;
   const unsigned base = static_cast<unsigned>(FromEnv("STUDENTS_SEED", 1)) + 1000000;
   for (long i = 0; i < count; ++i) {
@@ -136,6 +167,7 @@ TEST_F(RandomSessions, EndOfInputAtEveryByte) {
     RandomSession s = WellFormedSession(rng);
     const std::string input = s.Input();
     for (std::size_t cut = 0; cut <= input.size(); ++cut) {
+      if (!InPart(static_cast<long>(cut), GetParam())) continue;
       if (!Agree(s, input.substr(0, cut))) {
         ADD_FAILURE() << "session " << base + i << " cut after " << cut << " bytes:\n"
                       << Escape(input.substr(0, cut));
@@ -158,11 +190,12 @@ std::size_t LongestWord(const std::string& text) {
 // and leave no stray file.  It must also agree with the model, which answers
 // bad input by the same rules, except on words long enough to reach the
 // program's limit for deciding a number (4096 bytes), which the model lacks.
-TEST_F(RandomSessions, HostileInputNeverBreaksTheProgram) {
+TEST_P(RandomSessions, HostileInputNeverBreaksTheProgram) {
   const long count = FromEnv("STUDENTS_SESSIONS", 3000) / 2;
   const unsigned base = static_cast<unsigned>(FromEnv("STUDENTS_SEED", 1)) + 2000000;
-  long compared = 0;
-  for (long i = 0; i < count; ++i) {
+  long compared = 0, tried = 0;
+  for (long i = GetParam(); i < count; i += kParts) {
+    ++tried;
     unsigned seed = base + static_cast<unsigned>(i);
     std::mt19937 rng(seed);
     RandomSession s = HostileSession(rng);
@@ -177,7 +210,7 @@ TEST_F(RandomSessions, HostileInputNeverBreaksTheProgram) {
       return;
     }
   }
-  EXPECT_GT(compared, count / 2) << "most hostile sessions are compared with the model";
+  EXPECT_GT(compared, tried / 2) << "most hostile sessions are compared with the model";
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 # A person at a UTF-8 terminal types Chinese names: the students file is the
 # GBK one that the same session typed into a pipe gives, the screen shows
 # the names in UTF-8 with their columns aligned, and nothing in a name can
-# drive the terminal.  Then the same on a GBK terminal, where a GBK locale
-# can be made, and the piped program, whose bytes are GBK whatever the
-# locale.
+# drive the terminal.  The status lines each where it belongs on the
+# terminal, and none when piped.  Then the same on a GBK terminal, where a
+# GBK locale can be made, and the piped program, whose bytes are GBK
+# whatever the locale.
 #
 #   tests/terminal_test.sh PROGRAM
 set -euo pipefail
@@ -22,12 +23,12 @@ export LC_ALL=C.UTF-8 LANG=C.UTF-8
 mkdir "$work/tty" "$work/pipe"
 
 # Each start has a server of its own: a server just killed may still be
-# going away.
+# going away.  START DIR [REDIRECTION]
 start() {
   runs=$((runs + 1))
   sock="$base-$runs"
   tmux -L "$sock" -f /dev/null new-session -d -x 100 -y 60 -c "$1" \
-    "$prog; echo EXIT=\$?; sleep 60"
+    "$prog ${2:-}; echo EXIT=\$?; sleep 60"
 }
 . "$(dirname "$0")/tmux_session.sh"
 on_screen() {
@@ -114,6 +115,68 @@ if localedef -i zh_CN -f GBK "$work/locale/zh_CN.GBK" > /dev/null 2>&1; then
 else
   echo "no GBK locale can be made here (Debian: locales); the decision is unit-tested"
 fi
+
+# Status lines: on the terminal each comes right after its command's
+# submenu prompt (or the blank line after a main-menu number) and right
+# before the next prompt; piped, with standard error in a file, none comes
+# and standard output has the bytes it has with standard error on the
+# terminal and standard output in a file.
+mkdir "$work/status"
+students_rows=$'     1         A        1       20    80.00\n     2         B        1       20    80.00\n'
+status_lines=("1 4" 12 "8 1" "3 2 3 C 1 20 80" "8 2" "8 3")
+printf '%s' "$students_rows" > "$work/status/Student_information.txt"
+start "$work/status"
+wait_for "请输入菜单序列:"
+type_answers "请输入菜单序列:" "${status_lines[@]}"
+type_line 0
+wait_for "EXIT=0"
+screen > "$work/screen.txt"
+here=$(realpath "$work/status")
+# Checks that LINE is on the screen, after the line BEFORE and before a line
+# that starts with AFTER.
+placed() {
+  if ! awk -v line="$1" -v before="$2" -v after="$3" '
+      { text[NR] = $0 }
+      END {
+        for (i = 2; i < NR; ++i)
+          if (text[i] == line && text[i - 1] == before && index(text[i + 1], after) == 1) exit 0
+        exit 1
+      }' "$work/screen.txt"; then
+    echo "not on the screen between \"$2\" and \"$3...\": $1"
+    cat "$work/screen.txt"
+    exit 1
+  fi
+}
+prompt="请输入菜单序列:"
+placed "已从$here/Student_information.txt载入2条记录" "请输入二级菜单序列:" "$prompt"
+placed "一级菜单没有12；可选：0退出 1创建 2打印 3插入 4删除 5查找 6统计 7销毁 8写入文件 9排序 -1显示菜单" "" "$prompt"
+placed "已把2行写入$here/Student_information.csv；学生文件未改动，保存到学生文件请选8再选2" "输入二级菜单序列：" "$prompt"
+placed "已向$here/Student_information.txt追加1行，跳过学号已在文件中的2行；按链表原样保存：先选8再选3，再选8再选2" "输入二级菜单序列：" "$prompt"
+placed "学生文件$here/Student_information.txt现在是空文件" "输入二级菜单序列：" "$prompt"
+placed "链表自上次载入或保存以来的改动没有保存" "" "EXIT=0"
+status_shown=$(grep -E '^(已从|一级菜单没有|已把|已向|学生文件/|链表自上次)' "$work/screen.txt")
+[ "$(printf '%s\n' "$status_shown" | wc -l)" = 6 ] || { echo "not six status lines:"; cat "$work/screen.txt"; exit 1; }
+fresh_start() {
+  printf '%s' "$students_rows" > "$work/status/Student_information.txt"
+  rm -f "$work/status/Student_information.csv"
+}
+# Standard output in a file, standard error on the terminal: the same lines
+# on the screen, and nothing else there.
+fresh_start
+start "$work/status" "> $work/status-redirected"
+for _ in $(seq 400); do
+  [ -s "$work/status-redirected" ] && break
+  sleep 0.05
+done
+type_line "${status_lines[*]} 0"
+wait_for "EXIT=0"
+[ "$(screen | grep -v -e '^EXIT=0$' -e '^$' -e "${status_lines[*]} 0")" = "$status_shown" ] ||
+  { echo "with standard output in a file the screen showed:"; screen; exit 1; }
+fresh_start
+printf '%s\n' "${status_lines[@]}" 0 | (cd "$work/status" && "$prog" > "$work/status-piped" 2> "$work/status-errors")
+[ ! -s "$work/status-errors" ] || { echo "piped, standard error got:"; cat "$work/status-errors"; exit 1; }
+cmp "$work/status-redirected" "$work/status-piped"
+echo "status lines: each on the terminal where it belongs; none piped, and the same output"
 
 # Piped, under the same UTF-8 locale: the GBK bytes.
 printf '0\n' | "$prog" > "$work/piped"

@@ -27,6 +27,9 @@ struct Console {
   Input in;
   // Set when a read met the end of the input: the session is over.
   bool ended = false;
+  // Where status lines go (status.h): standard error when it is a terminal;
+  // nowhere (null) for pipes, files and captured sessions.  Not owned.
+  Output* status = nullptr;
 };
 
 // Whether one line break is written after the number is read: yes at the

@@ -25,7 +25,7 @@ void Output::Flush() {
     memory_.append(buf_, used_);
   } else {
     ++write_calls_;
-    sink_(context_, buf_, used_);
+    if (!sink_(context_, buf_, used_)) failed_ = true;
   }
   used_ = 0;
 }

@@ -16,8 +16,8 @@ class Output {
   // Takes all `n` bytes; false when the sink is gone.
   using Sink = bool (*)(void* context, const char* buf, std::size_t n);
 
-  // Writes to `sink` (its context not owned).  Write errors are ignored:
-  // there is nobody to tell when the console itself is gone.
+  // Writes to `sink` (its context not owned).  A failed write does not stop
+  // the output; it is remembered (see failed()) for the end of the run.
   Output(Sink sink, void* context);
   // Collects everything in memory; see collected().
   Output();
@@ -47,6 +47,8 @@ class Output {
   void Reserve(std::size_t bytes) { memory_.reserve(bytes); }
   // How many times bytes were handed to the sink.
   long write_calls() const { return write_calls_; }
+  // Whether the sink refused any of the bytes flushed so far.
+  bool failed() const { return failed_; }
 
  private:
   static constexpr std::size_t kCapacity = 1 << 16;
@@ -56,5 +58,6 @@ class Output {
   std::size_t used_ = 0;
   std::string memory_;
   long write_calls_ = 0;
+  bool failed_ = false;
   char buf_[kCapacity];
 };

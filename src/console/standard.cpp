@@ -2,6 +2,7 @@
 
 #include "console/terminal.h"
 #include "os/os.h"
+#include "text/catalog.h"
 
 namespace {
 
@@ -37,6 +38,33 @@ Output& StandardError() {
   return *err;
 }
 
+Output& StandardOutputInLocale() {
+  static TerminalOutput converted(WriteStandardOutput, nullptr);
+  static Output* out = [] {
+    const char* codeset = os::LocaleCharset();
+    const bool terminal = os::IsTerminal(os::Stream::kOut);
+    // What a terminal in this locale would get, on a pipe as well.
+    const TerminalPlan plan = PlanFor(false, true, codeset);
+    const bool convert = plan.convert_output && (terminal || !IsConsoleOnly(codeset)) &&
+                         CanShowChinese(codeset) && converted.Open(codeset);
+    const bool through = convert || terminal;
+    static Output o(through ? TerminalOutput::Write : WriteStandardOutput,
+                    through ? &converted : nullptr);
+    return &o;
+  }();
+  return *out;
+}
+
+int FinishStandardOutput(Output& out, int status) {
+  out.Flush();
+  if (!out.failed()) return status;
+  Output& err = StandardError();
+  err.Write(text::Get(text::kOutputFailed));
+  err.Put('\n');
+  err.Flush();
+  return status != 0 ? status : 1;
+}
+
 Console& StandardConsole() {
   static TerminalInput terminal_in(ReadStandardInput, nullptr);
   static TerminalOutput terminal_out(WriteStandardOutput, nullptr);
@@ -52,6 +80,8 @@ Console& StandardConsole() {
                            plan.neutralise ? TerminalOutput::Write : WriteStandardOutput,
                            plan.neutralise ? &terminal_out : nullptr);
     console.in.marks_unconvertible = convert_in;
+    // Status lines are for a person: only a terminal gets them.
+    if (os::IsTerminal(os::Stream::kErr)) console.status = &StandardError();
     return &console;
   }();
   return *io;

@@ -70,6 +70,8 @@ bool IsGbkCompatible(std::string_view codeset) {
   return false;
 }
 
+bool IsConsoleOnly(std::string_view codeset) { return IsUtf16(codeset); }
+
 TerminalPlan PlanFor(bool in_terminal, bool out_terminal, std::string_view codeset) {
   // A character set that cannot be told is taken as GBK, as the consoles the
   // program was made for use it.

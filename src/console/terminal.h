@@ -25,6 +25,10 @@ inline constexpr unsigned char kUnconvertible = 0xFF;
 // library spell them.
 bool IsGbkCompatible(std::string_view codeset);
 
+// Whether `codeset` is a form that only a console takes: UTF-16LE, in which
+// the Windows console is read and written.  A pipe or a file never gets it.
+bool IsConsoleOnly(std::string_view codeset);
+
 // Which conversions apply; decided once, at start-up.
 struct TerminalPlan {
   bool convert_input = false;   // input from a terminal in another character set

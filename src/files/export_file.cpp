@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "files/file_status.h"
 #include "files/guard.h"
 #include "files/paths.h"
 #include "files/row_writer.h"
@@ -22,15 +23,6 @@ bool WriteRows(os::File& f, const node* head) {
     if (!out.AddRow(*r)) return false;
   }
   return out.Finish();
-}
-
-// The last name of `path`.
-const char* BaseName(const char* path) {
-  const char* base = path;
-  for (const char* p = path; *p != '\0'; ++p) {
-    if (os::IsPathSeparator(*p)) base = p + 1;
-  }
-  return base;
 }
 
 bool IsTempName(std::string_view name, std::string_view base) {
@@ -64,7 +56,7 @@ struct LeftoverSearch {
 // the export: names of the pattern, regular files with one link.  Only
 // under the export's lock, so that no running export loses its own.
 void RemoveLeftovers(const char* dir, const char* target) {
-  LeftoverSearch search{dir, BaseName(target)};
+  LeftoverSearch search{dir, BaseNameOf(target)};
   os::ListDirectory(
       dir,
       [](void* context, const char* name) {
@@ -76,7 +68,7 @@ void RemoveLeftovers(const char* dir, const char* target) {
           return;
         }
         if (info.regular && info.links == 1 && info.uid == os::UserId()) {
-          os::Remove(path.c_str(), "export-temp");
+          os::Remove(path.c_str(), os::Role::kExportTemp);
         }
       },
       &search);
@@ -94,12 +86,12 @@ class TempFile {
   TempFile& operator=(const TempFile&) = delete;
 
   bool CreateUnnamed(const char* dir, uint32_t mode) {
-    return file_.CreateUnnamed(dir, mode, "export-temp");
+    return file_.CreateUnnamed(dir, mode, os::Role::kExportTemp);
   }
   bool CreateNamed(uint32_t mode) {
     for (int tries = 0; tries < kNameTries; ++tries) {
       if (!DrawTempName(target_, &name_)) return false;
-      if (file_.Create(name_.c_str(), mode, "export-temp")) {
+      if (file_.Create(name_.c_str(), mode, os::Role::kExportTemp)) {
         // Where the system can, a kill then leaves nothing of it either.
         removed_when_closed_ = file_.RemoveWhenClosed(true);
         return true;
@@ -124,7 +116,7 @@ class TempFile {
   bool Replace() {
     if (removed_when_closed_ && !file_.RemoveWhenClosed(false)) return false;
     removed_when_closed_ = false;
-    if (!os::Replace(name_.c_str(), target_, "export-temp")) return false;
+    if (!os::Replace(name_.c_str(), target_, os::Role::kExportTemp)) return false;
     name_.text[0] = '\0';
     return true;
   }
@@ -133,7 +125,7 @@ class TempFile {
  private:
   void Abandon() {
     file_.Close();
-    if (named()) os::Remove(name_.c_str(), "export-temp");
+    if (named()) os::Remove(name_.c_str(), os::Role::kExportTemp);
   }
 
   const char* target_;
@@ -180,22 +172,26 @@ Replaced ReplaceFile(const node* head, const char* target, const char* dir, cons
 
 // Rewrites `target` through the existing file, as opening it for writing
 // would: for files that must not be replaced (hard links, devices, a
-// directory the user may not write).
-void RewriteInPlace(Console& io, const node* head, const char* target) {
+// directory the user may not write).  False after one line saying so.
+bool RewriteInPlace(Console& io, const node* head, const char* target) {
   os::File f;
   os::Info info;
-  if (!f.Open(target, os::Mode::kWrite, "export") || !f.GetInfo(&info)) {
+  if (!f.Open(target, os::Mode::kWrite, os::Role::kExport) || !f.GetInfo(&info)) {
     io.Line(text::kExportFailed);
-    return;
+    return false;
   }
   LockOrWait(io, f, text::kExportBusy);
   HeldSignals hold;
   if (info.regular && !f.Truncate(0)) {
     io.Line(text::kExportFailed);
-    return;
+    return false;
   }
   bool ok = WriteRows(f, head) && (!info.regular || f.Sync());
-  if (!f.Close() || !ok) io.Line(text::kExportInPlaceFailed);
+  if (!f.Close() || !ok) {
+    io.Line(text::kExportInPlaceFailed);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -211,7 +207,8 @@ void WriteFile(Console& io, const node* head) {
   // The export's lock, on the directory: exports into it take turns, and
   // only the one holding it clears what killed ones left.
   os::File lock;
-  if (lock.OpenDirectory(dir.c_str(), "export-lock") && LockOrWait(io, lock, text::kExportBusy)) {
+  if (lock.OpenDirectory(dir.c_str(), os::Role::kExportLock) &&
+      LockOrWait(io, lock, text::kExportBusy)) {
     RemoveLeftovers(dir.c_str(), target.c_str());
   }
   os::Info old;
@@ -225,6 +222,7 @@ void WriteFile(Console& io, const node* head) {
   if (!exists || (old.regular && old.links == 1)) {
     switch (ReplaceFile(head, target.c_str(), dir.c_str(), exists ? &old : nullptr)) {
       case Replaced::kDone:
+        TellExported(io, target.c_str(), head);
         return;
       case Replaced::kFailed:
       case Replaced::kTryNamed:
@@ -234,5 +232,5 @@ void WriteFile(Console& io, const node* head) {
         break;
     }
   }
-  RewriteInPlace(io, head, target.c_str());
+  if (RewriteInPlace(io, head, target.c_str())) TellExported(io, target.c_str(), head);
 }

@@ -16,5 +16,6 @@
 // so and the old export stays whole.  A file that cannot be replaced so
 // (more than one hard link, not a regular file, an owner that cannot be
 // kept, a directory the user may not write) is rewritten in place instead,
-// as opening it for writing would.
+// as opening it for writing would.  Once the rows are there, a status line
+// (file_status.h) says how many went where.
 void WriteFile(Console& io, const node* head);

@@ -75,7 +75,7 @@ bool SyncDirectoryOf(const char* path) {
 }
 
 bool RemoveJournal(const char* path) {
-  if (!os::Remove(path, "journal")) return false;
+  if (!os::Remove(path, os::Role::kJournal)) return false;
   // Should the removal not be durable, the journal found again matches a
   // completed file and is removed again.
   SyncDirectoryOf(path);
@@ -115,7 +115,7 @@ Settled SettleJournal(Console& io, const char* path, os::File& students, const o
   if (!seen.regular) return Settled::kUntrusted;
   os::File journal;
   os::Info info;
-  if (!journal.Open(path, os::Mode::kReadNoFollow, "journal")) {
+  if (!journal.Open(path, os::Mode::kReadNoFollow, os::Role::kJournal)) {
     if (os::LastErrorIsMissing()) return Settled::kNone;
     return os::LastErrorIsPermission() ? Settled::kUntrusted : Unfinished(io, path);
   }
@@ -152,7 +152,7 @@ Settled SettleJournal(Console& io, const char* path, os::File& students, const o
 
 Journal::Began Journal::Begin(const char* path, const os::Info& students) {
   // Only the user can open it until it has the file's owner and bits.
-  if (!file_.Create(path, 0600, "journal")) {
+  if (!file_.Create(path, 0600, os::Role::kJournal)) {
     if (os::LastErrorIsTaken()) return Began::kNameTaken;
     return os::LastErrorIsPermission() ? Began::kNoPermission : Began::kFailed;
   }

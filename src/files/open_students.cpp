@@ -1,5 +1,6 @@
 #include "files/open_students.h"
 
+#include "files/file_status.h"
 #include "files/guard.h"
 #include "files/journal.h"
 #include "text/catalog.h"
@@ -21,6 +22,7 @@ void OpenStudents::SayNotOpened(Use use) {
       return;
     case Use::kLoad:
       io_.Line(text::kNoFile);
+      TellNotLoaded(io_, path_.c_str(), missing_);
       return;
     case Use::kAppend:
       io_.Line(text::kAppendFailed);
@@ -44,6 +46,7 @@ bool OpenStudents::Open(Use use) {
   if (!path_.Resolve(kStudentsFile) || !JournalPathOf(path_.c_str(), &journal_)) {
     // At the start there is nothing to say: no journal can have that name.
     if (use == Use::kStart) return true;
+    path_.Join(kStudentsFile, "");
     SayNotOpened(use);
     return false;
   }
@@ -53,10 +56,11 @@ bool OpenStudents::Open(Use use) {
   // The start and a load only read, and create nothing.
   const bool reading = use == Use::kStart || use == Use::kLoad;
   const os::Mode mode = reading ? os::Mode::kRead : os::Mode::kReadAppend;
-  if (!file_.Open(path_.c_str(), mode, "students")) {
+  if (!file_.Open(path_.c_str(), mode, os::Role::kStudents)) {
     // Without a students file the start leaves a journal to the append
     // that makes the file.
-    if (use == Use::kStart && os::LastErrorIsMissing()) return true;
+    missing_ = os::LastErrorIsMissing();
+    if (use == Use::kStart && missing_) return true;
     SayNotOpened(use);
     return false;
   }
@@ -92,8 +96,8 @@ bool OpenStudents::Settle(Use use) {
     // A second descriptor of the same file, which the lock covers; without
     // it (a file the user may only read) completing the append fails.
     os::Info w;
-    if (writer.Open(path_.c_str(), os::Mode::kReadAppend, "students") && writer.GetInfo(&w) &&
-        w.device == info_.device && w.inode == info_.inode) {
+    if (writer.Open(path_.c_str(), os::Mode::kReadAppend, os::Role::kStudents) &&
+        writer.GetInfo(&w) && w.device == info_.device && w.inode == info_.inode) {
       target = &writer;
     }
   }

@@ -43,6 +43,9 @@ class OpenStudents {
   const os::Info& info() const { return info_; }
   // Where the journal of an append to this file goes.
   const char* journal_path() const { return journal_.c_str(); }
+  // The file the students name leads to, as Open found it (the name itself
+  // when no path could be made of it), for naming it to a person.
+  const char* path() const { return path_.c_str(); }
 
   // The numbers that a load kept of the file, while it is as it was then.
   bool KeptNumbers(known::Numbers* out) const { return known::Lookup(info_, out); }
@@ -71,5 +74,6 @@ class OpenStudents {
   Path path_;
   Path journal_;
   bool holding_signals_ = false;
-  bool noting_ = false;  // a load is noting the file's numbers
+  bool noting_ = false;   // a load is noting the file's numbers
+  bool missing_ = false;  // Open found no file there
 };

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console/reader.h"
+#include "files/file_status.h"
 #include "files/journal.h"
 #include "files/known_numbers.h"
 #include "files/new_numbers.h"
@@ -95,6 +96,7 @@ node* ReadFile(Console& io) {
   }
   // The file's numbers are kept for a later append, if it read whole.
   students.EndReading(reading.end == FileReading::End::kWhole, reading.rows, reading.encoding);
+  TellLoaded(io, students.path(), reading.rows);
   return head;
 }
 
@@ -163,9 +165,9 @@ bool WriteNewRows(RowWriter& out, const node* head, const NewNumbers& numbers,
   return out.Finish();
 }
 
-// Writes the rows, through a journal where one can be made, and says so
-// when they could not be written; the file then is as it was.
-void AppendRows(Console& io, OpenStudents& students, const node* head, const NewNumbers& numbers,
+// Writes the rows, through a journal where one can be made; false after one
+// line saying that they could not be written, and the file then is as it was.
+bool AppendRows(Console& io, OpenStudents& students, const node* head, const NewNumbers& numbers,
                 bool line_break_first, bool utf8) {
   os::File& f = students.file();
   const uint64_t size = students.info().size;
@@ -178,11 +180,11 @@ void AppendRows(Console& io, OpenStudents& students, const node* head, const New
   if (began == Journal::Began::kNameTaken) {
     io.Write(students.journal_path());
     io.Line(text::kUntrustedNotAppended);
-    return;
+    return false;
   }
   if (began == Journal::Began::kFailed) {
     io.Line(text::kAppendFailed);
-    return;
+    return false;
   }
   const bool journaled = began == Journal::Began::kReady;
   RowWriter out(journaled ? journal.rows() : f, utf8);
@@ -193,7 +195,7 @@ void AppendRows(Console& io, OpenStudents& students, const node* head, const New
       if (out.wrote_any()) f.Truncate(size);
       io.Line(text::kAppendFailed);
     }
-    return;
+    return ok;
   }
   if (ok && out.bytes() > 0) {
     if (!journal.Commit(size, out.bytes())) {
@@ -203,20 +205,25 @@ void AppendRows(Console& io, OpenStudents& students, const node* head, const New
       // command completes the append.
       if (!f.Truncate(size)) {
         io.Line(text::kAppendFailed);
-        return;
+        return false;
       }
       ok = false;
     }
   }
   journal.Discard();
   if (!ok) io.Line(text::kAppendFailed);
+  return ok;
 }
 
 }  // namespace
 
-void AddFile(Console& io, const node* head) {
+bool AddFile(Console& io, const node* head) {
   OpenStudents students(io);
-  if (!students.Open(OpenStudents::Use::kAppend) || head == nullptr) return;
+  if (!students.Open(OpenStudents::Use::kAppend)) return false;
+  if (head == nullptr) {
+    TellAppended(io, students.path(), head, 0);
+    return true;
+  }
   os::File& f = students.file();
   // The lock is held: the length read at opening stays the file's until the
   // rows.
@@ -233,18 +240,21 @@ void AddFile(Console& io, const node* head) {
     decided = numbers.Decide(head, &in_file);
   } else {
     const FileReading reading = ReadNumbers(f, numbers);
-    if (!CanAppendAfter(io, reading)) return;
+    if (!CanAppendAfter(io, reading)) return false;
     encoding = reading.encoding;
     decided = numbers.Decide(head);
   }
   if (!decided) {
     io.Line(text::kAppendNoMemory);
-    return;
+    return false;
   }
   // Every number is there already: the file is not touched.
-  if (numbers.appended() == 0) return;
+  if (numbers.appended() == 0) {
+    TellAppended(io, students.path(), head, 0);
+    return true;
+  }
   const bool utf8 = IsUtf8(encoding);
-  if (utf8 && !NamesHaveUtf8(io, head, numbers)) return;
+  if (utf8 && !NamesHaveUtf8(io, head, numbers)) return false;
   students.WillChange();
   // A last byte that is not white space would run into the first new row;
   // a byte-order mark alone is no row.
@@ -252,15 +262,24 @@ void AddFile(Console& io, const node* head) {
   char last = '\n';
   if (size > text_start && f.ReadAt(&last, 1, size - 1) != 1) {
     io.Line(text::kAppendReadFailed);
-    return;
+    return false;
   }
-  AppendRows(io, students, head, numbers, !IsSpace(static_cast<unsigned char>(last)), utf8);
+  if (!AppendRows(io, students, head, numbers, !IsSpace(static_cast<unsigned char>(last)), utf8)) {
+    return false;
+  }
+  TellAppended(io, students.path(), head, numbers.appended());
+  return true;
 }
 
-void DeleteFile(Console& io) {
+bool DeleteFile(Console& io) {
   OpenStudents students(io);
-  if (!students.Open(OpenStudents::Use::kClear)) return;
+  if (!students.Open(OpenStudents::Use::kClear)) return false;
   students.WillChange();
   os::File& f = students.file();
-  if (!f.Truncate(0) || !f.Sync() || !f.Close()) io.Line(text::kClearFailed);
+  if (!f.Truncate(0) || !f.Sync() || !f.Close()) {
+    io.Line(text::kClearFailed);
+    return false;
+  }
+  TellCleared(io, students.path());
+  return true;
 }

@@ -36,7 +36,9 @@ LineResult ReadRecordLine(Input& in, node* r, RecordStart* start = nullptr);
 // file", a UTF-16 file a line that says how to save it instead, each as a
 // line, and the empty list.  Content that does not read (a name GBK cannot
 // represent included), a failed read or an exhausted heap ends the load
-// with one line; the records before it are kept.
+// with one line; the records before it are kept.  A status line
+// (file_status.h) names the file and the records loaded, or where the file
+// was looked for.
 node* ReadFile(Console& io);
 
 // Appends to the students file the row of each record of the list whose
@@ -51,10 +53,13 @@ node* ReadFile(Console& io);
 // the file back.  Either way a failed write leaves the file as it was.
 // Every command here opens the file through OpenStudents (open_students.h):
 // it holds the file's lock, and completes an unfinished append first.
-void AddFile(Console& io, const node* head);
+// Returns true, after a status line of the rows appended and skipped, when
+// the file holds every number of the list.
+bool AddFile(Console& io, const node* head);
 
-// Empties the students file, creating it if missing.
-void DeleteFile(Console& io);
+// Empties the students file, creating it if missing; true, after a status
+// line, when it is empty, false after one line saying it could not be.
+bool DeleteFile(Console& io);
 
 // At start-up: completes an append that an ended program left unfinished.
 void RecoverAtStart(Console& io);

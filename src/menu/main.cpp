@@ -8,5 +8,8 @@
 int main(int argc, char** argv) {
   os::PrepareProcess();
   if (argc > 1) return RunOptions(argc, argv);
-  return RunMenu(StandardConsole());
+  // A session whose output was lost (a full disk under a redirect) still
+  // carries out every command it was given, then says so in its status.
+  Console& io = StandardConsole();
+  return FinishStandardOutput(io.out, RunMenu(io));
 }

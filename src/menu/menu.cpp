@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <span>
 
+#include "console/status.h"
 #include "files/export_file.h"
 #include "files/known_numbers.h"
 #include "files/students_file.h"
 #include "list/build.h"
 #include "list/delete.h"
+#include "list/digest.h"
 #include "list/insert.h"
 #include "list/order.h"
 #include "list/query.h"
@@ -34,13 +36,22 @@ struct MainChoice {
   const Submenu* submenu;  // ... or a submenu
 };
 
+// The list as it is now is what the students file holds: loaded from it,
+// or saved to it.
+void ListSaved(Session& s) {
+  if (StatusWanted(s.io)) s.saved_records = RecordsDigest(s.head);
+}
+
 // The commands, each handed what it uses of the session.
 void ShowMainMenu(Session& s) { s.io.Line(text::kMainMenu); }
 void Quit(Session& s) { s.quit = true; }
 void BuildHead(Session& s) { ReplaceList(s.head, CreateListF(s.io)); }
 void BuildTail(Session& s) { ReplaceList(s.head, CreateListR(s.io)); }
 void BuildOrdered(Session& s) { ReplaceList(s.head, CreateListO(s.io)); }
-void Load(Session& s) { ReplaceList(s.head, ReadFile(s.io)); }
+void Load(Session& s) {
+  ReplaceList(s.head, ReadFile(s.io));
+  ListSaved(s);
+}
 void Print(Session& s) { PrintList(s.io, s.head); }
 void InsertAt(Session& s) { InsertAtCommand(s.io, s.head, s.pos); }
 void InsertInOrder(Session& s) { InsertInOrderCommand(s.io, s.head); }
@@ -52,8 +63,16 @@ void AverageAndMax(Session& s) { AverageAndMaxCommand(s.io, s.head); }
 void Failing(Session& s) { NotPassCommand(s.io, s.head); }
 void Destroy(Session& s) { ReplaceList(s.head, nullptr); }
 void Export(Session& s) { WriteFile(s.io, s.head); }
-void Append(Session& s) { AddFile(s.io, s.head); }
-void Clear(Session& s) { DeleteFile(s.io); }
+// An append after which the file holds every number of the list saves it:
+// a record whose number was there already is skipped, and its status line
+// says how to save the list as it is.
+void Append(Session& s) {
+  if (AddFile(s.io, s.head)) ListSaved(s);
+}
+// Once the file is empty, a list with records holds what no file does.
+void Clear(Session& s) {
+  if (DeleteFile(s.io)) s.saved_records = RecordsDigest(nullptr);
+}
 void Sort(Session& s) { SortCommand(s.io, s.head); }
 
 constexpr Choice kBuildChoices[] = {
@@ -129,6 +148,8 @@ void Serve(Session& s) {
     }
     return;
   }
+  // A number that does nothing: the person at the terminal learns the choices.
+  SayStatus(s.io, text::kStatusNoSuchChoice, {static_cast<long long>(s.m1)});
 }
 
 }  // namespace
@@ -143,6 +164,11 @@ int RunMenu(Console& io) {
   }
   // The end of the input ends the session as choice 0 does, line break included.
   if (io.ended) io.out.Put('\n');
+  // A sort changes no record, so it is no change; anything that adds,
+  // removes or alters one is, until the list is as it was saved again.
+  if (StatusWanted(io) && RecordsDigest(s.head) != s.saved_records) {
+    SayStatus(io, text::kStatusUnsaved, {});
+  }
   DeleteWhole(s.head);
   known::Forget();
   io.out.Flush();

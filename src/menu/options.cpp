@@ -13,14 +13,25 @@ struct Option {
   const char* name;
   text::Id text;
 };
-constexpr Option kOptions[] = {{"--help", text::kHelp}, {"--version", text::kVersion}};
+constexpr Option kOptions[] = {
+    {"--help", text::kHelp}, {"-h", text::kHelp}, {"--version", text::kVersion}};
+
+// Windows' own programs take "/?" for help.  Windows is also where a
+// backslash separates the names of a path, which is how this tells.
+bool TakesSlashOptions() { return os::IsPathSeparator('\\'); }
 
 const Option* Find(const char* arg) {
+  static constexpr Option kSlashHelp = {"/?", text::kHelp};
+  if (TakesSlashOptions() && std::strcmp(arg, kSlashHelp.name) == 0) return &kSlashHelp;
   for (const Option& o : kOptions) {
     if (std::strcmp(arg, o.name) == 0) return &o;
   }
   return nullptr;
 }
+
+// As getopt has it: a word that starts with a dash, but not the dash alone
+// (which names standard input in other programs).
+bool LooksLikeOption(const char* arg) { return arg[0] == '-' && arg[1] != '\0'; }
 
 long ReadText(void* rest, char* buf, std::size_t n) {
   auto* text = static_cast<std::string_view*>(rest);
@@ -49,23 +60,29 @@ void WriteArgument(Output& err, std::string_view arg) {
   }
 }
 
-}  // namespace
-
-int RunOptions(int argc, const char* const* argv) {
-  const Option* option = Find(argv[1]);
-  if (option != nullptr && argc == 2) {
-    Console& io = StandardConsole();
-    io.Write(option->text);
-    io.out.Flush();
-    return 0;
-  }
-  // Name the argument that is in the way: a second one after a known option.
-  const char* bad = option != nullptr ? argv[2] : argv[1];
+int Refuse(const char* arg) {
   Output& err = StandardError();
   err.Write(text::Get(text::kBadArgumentStart));
-  WriteArgument(err, bad);
+  WriteArgument(err, arg);
   err.Write(text::Get(text::kBadArgumentEnd));
   err.Put('\n');
   err.Flush();
   return 2;
+}
+
+}  // namespace
+
+int RunOptions(int argc, const char* const* argv) {
+  // The options first, in order, skipping the other words as getopt does:
+  // the first option known is served, an unknown one before it refused.
+  for (int i = 1; i < argc; ++i) {
+    if (const Option* option = Find(argv[i])) {
+      Output& out = StandardOutputInLocale();
+      out.Write(text::Get(option->text));
+      return FinishStandardOutput(out, 0);
+    }
+    if (LooksLikeOption(argv[i])) return Refuse(argv[i]);
+  }
+  // No option at all, only words the program does not take.
+  return Refuse(argv[1]);
 }

@@ -1,8 +1,11 @@
-// The command line: the program takes no arguments but the two that every
-// GNU program knows.
+// The command line: the program takes no arguments but the options that
+// people try for help and for the version.
 #pragma once
 
-// Serves `--help` or `--version` (exit status 0); anything else gets one
-// line on standard error and the exit status 2.  For a command line with
-// arguments only: without any, the menu runs.
+// Serves the command line as GNU's getopt would: the options are taken in
+// order, and the first one decides.  --help (also -h, and /? on Windows) and
+// --version write their text and give the exit status 0, or 1 when it could
+// not be written; an option not known, or arguments that are no options at
+// all, get one line on standard error and the exit status 2.  For a command
+// line with arguments only: without any, the menu runs.
 int RunOptions(int argc, const char* const* argv);

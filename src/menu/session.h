@@ -16,6 +16,10 @@ struct Session {
   int32_t pos = 0;       // position typed for inserting or deleting
   int32_t id = 0;        // student number typed for finding or deleting
   bool quit = false;     // choice 0 was made
+  // The records the list held when it was last loaded, or saved with 8 2
+  // (list/digest.h); the empty list's at the start and once 8 3 has emptied
+  // the file.  Kept only while someone reads status lines.
+  uint64_t saved_records = 0;
 };
 
 // A command of a menu: runs on the session and writes its own dialog.

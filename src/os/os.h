@@ -1,10 +1,15 @@
 // The operating system, behind one small interface: the console streams, the
 // file operations of the file commands, and the process set-up around them.
-// Nothing else in the program includes a system header; each system has one
-// file that implements all of this (os_posix.cpp).
+// Nothing else in the program includes a system header.  Each system has one
+// file that implements what differs (os_posix.cpp, os_windows.cpp); what they
+// share is in shared.cpp.
 //
 // Every call that can fail returns false (or -1) and leaves the reason in
-// LastError().  No call allocates from the heap.
+// LastError().  The file calls and the console writes take no memory from the
+// heap.  AllocateAligned is the heap; LocaleCharset, Converter::Open and
+// DisplayPath may take some where the system's own calls do (setting the
+// locale, opening a converter, resolving a long path), and Converter::Open
+// takes a few bytes on Windows for the pair it converts between.
 #pragma once
 
 #include <cstddef>
@@ -53,7 +58,10 @@ enum class Stream { kIn, kOut, kErr };
 
 // Up to `n` bytes from standard input: the count, 0 at the end, -1 on error.
 long ReadStream(Stream s, char* buf, std::size_t n);
-// All `n` bytes to standard output or error; false when the stream is gone.
+// All `n` bytes to standard output or error, written again from where a
+// short write stopped; false when the stream is gone.  A Windows console
+// spoken to in UTF-16 takes UTF-16LE bytes, and an odd byte at the end waits
+// for the next call.
 bool WriteStream(Stream s, const char* buf, std::size_t n);
 bool IsTerminal(Stream s);
 // The character set of the user's locale (LC_ALL, LC_CTYPE, LANG), as the C
@@ -87,6 +95,27 @@ class Converter {
   void* handle_ = nullptr;
 };
 
+// ---- Roles -----------------------------------------------------------------
+
+// What a file or a stream is to the program, for the fault seam and the
+// record of calls that tests keep.
+enum class Role {
+  kStudents,       // the students file
+  kJournal,        // the journal of an append
+  kExport,         // the export file, rewritten in place
+  kExportTemp,     // the export's temporary file
+  kExportLock,     // the export's directory, held for its lock
+  kDirectory,      // a directory whose names are made durable
+  kConsole,        // standard output
+  kStandardError,  // standard error
+  kName,           // the number drawn for the name of a new file
+};
+
+// The role's name as tests write it after the kind of call ("sync journal",
+// "write console"): "students", "journal", "export", "export-temp",
+// "export-lock", "directory", "console", "stderr", "name".
+const char* RoleName(Role role);
+
 // ---- Files -----------------------------------------------------------------
 
 enum class Mode {
@@ -113,8 +142,18 @@ struct Info {
   uint64_t changed = 0;
 };
 
+// What the system knows an open file by: a descriptor on POSIX, a HANDLE on
+// Windows.
+#ifdef _WIN32
+using FileHandle = void*;
+inline constexpr FileHandle kNoFileHandle = nullptr;
+#else
+using FileHandle = int;
+inline constexpr FileHandle kNoFileHandle = -1;
+#endif
+
 // An open file.  `role` names it for fault injection and for the record of
-// calls (tests): "students", "journal", "export", "export-temp".
+// calls (tests).
 class File {
  public:
   File() = default;
@@ -124,15 +163,15 @@ class File {
 
   // Opens `path`.  Anything but a regular file opens (a device, a pipe) but
   // reports regular = false in GetInfo; opening never waits on a pipe.
-  bool Open(const char* path, Mode mode, const char* role);
+  bool Open(const char* path, Mode mode, Role role);
   // Makes a new file at `path` for reading and writing, with permission bits
   // `mode` or fewer (the umask).  Fails, with LastErrorIsTaken(), when
   // anything at all has that name, a symbolic link included (never followed).
-  bool Create(const char* path, uint32_t mode, const char* role);
+  bool Create(const char* path, uint32_t mode, Role role);
   // Makes a file with no name in directory `dir`, which nobody else can open;
   // LinkAs names it once it is complete.  Fails with LastErrorIsUnsupported()
   // where the file system (or the system) has no such files.
-  bool CreateUnnamed(const char* dir, uint32_t mode, const char* role);
+  bool CreateUnnamed(const char* dir, uint32_t mode, Role role);
   // Gives the file from CreateUnnamed the name `path`; fails with
   // LastErrorIsTaken() when the name exists already.
   bool LinkAs(const char* path);
@@ -141,8 +180,8 @@ class File {
   // elsewhere, where CreateUnnamed does as much.  Not seen by the hook.
   bool RemoveWhenClosed(bool remove);
   // Opens directory `dir`, for its lock only.
-  bool OpenDirectory(const char* dir, const char* role);
-  bool is_open() const { return fd_ >= 0; }
+  bool OpenDirectory(const char* dir, Role role);
+  bool is_open() const { return handle_ != kNoFileHandle; }
 
   long Read(char* buf, std::size_t n);                     // count, 0 at end, -1
   long ReadAt(char* buf, std::size_t n, uint64_t offset);  // the same, at `offset`
@@ -170,8 +209,8 @@ class File {
   bool Close();
 
  private:
-  int fd_ = -1;
-  const char* role_ = "";
+  FileHandle handle_ = kNoFileHandle;
+  Role role_ = Role::kStudents;
 };
 
 // The path a chain of symbolic links at `path` leads to (the last link's
@@ -182,14 +221,20 @@ bool ResolveLinks(const char* path, char* out, std::size_t cap);
 bool DirectoryOf(const char* path, char* out, std::size_t cap);
 // Whether `c` separates the names of a path ('/', and '\\' on Windows).
 bool IsPathSeparator(char c);
+// The full path of `path` as GBK text, for naming a file to a person: from
+// the root, the links resolved where the file exists (else those of its
+// directory), each character that GBK cannot hold shown as '?'.  Where no
+// full path can be found, `path` itself, converted alike.  False when it
+// does not fit `cap` bytes.
+bool DisplayPath(const char* path, char* out, std::size_t cap);
 
 bool Stat(const char* path, Info* info);          // follows links
 bool StatNoFollow(const char* path, Info* info);  // a link is not regular
 bool Exists(const char* path);                    // does not follow links
 bool CanWrite(const char* path);                  // with the effective ids
-bool Remove(const char* path, const char* role);
+bool Remove(const char* path, Role role);
 // Puts `from` in place of `to` in one step.
-bool Replace(const char* from, const char* to, const char* role);
+bool Replace(const char* from, const char* to, Role role);
 // Makes the names in directory `dir` durable.  A file system that cannot
 // sync a directory (EINVAL) counts as done.
 bool SyncDirectory(const char* dir);
@@ -208,13 +253,14 @@ bool LastErrorIsUnsupported();  // the file system cannot do what was asked
 
 // ---- Test seam ---------------------------------------------------------------
 
-// Every file call above passes through the hook when one is set: it sees the
-// call and the file's role, and returns 0 to let the call go on or an error
-// number to make it fail with, which the caller then meets as it would the
-// system's.  `bytes` is the size of a read or write; a hook may shorten it
-// (a short write) by storing a smaller value.  For kRandom it is the number
-// drawn, which a hook may replace, so that a test knows the names of new
-// files.
+// Every file call above, and every write to standard output or error,
+// passes through the hook when one is set: it sees the call and the role,
+// and returns 0 to let the call go on or an error number to make it fail
+// with, which the caller then meets as it would the system's.  `bytes` is
+// the size of a read or write (in bytes, UTF-16 ones included); a hook may
+// shorten it (a short write) by storing a smaller value.  For kRandom it is
+// the number drawn, which a hook may replace, so that a test knows the names
+// of new files.
 enum class Call {
   kOpen,
   kRead,
@@ -230,7 +276,7 @@ enum class Call {
   kRandom,
   kConsoleWrite
 };
-using FaultHook = int (*)(Call call, const char* role, std::size_t* bytes);
+using FaultHook = int (*)(Call call, Role role, std::size_t* bytes);
 void SetFaultHook(FaultHook hook);
 
 }  // namespace os

@@ -31,7 +31,7 @@ FaultHook hook = nullptr;
 int last_error = 0;
 
 // Asks the hook about a call; true when the call is to fail (errno set).
-bool Injected(Call call, const char* role, std::size_t* bytes = nullptr) {
+bool Injected(Call call, Role role, std::size_t* bytes = nullptr) {
   if (hook == nullptr) return false;
   std::size_t ignored = 0;
   int err = hook(call, role, bytes != nullptr ? bytes : &ignored);
@@ -63,7 +63,7 @@ long ReadFrom(int fd, char* buf, std::size_t n, long long offset) {
 
 // All `n` bytes to `fd`, each piece first shown to the fault hook as `call`
 // on `role` (which may fail it or make it short).
-bool WriteTo(int fd, const char* buf, std::size_t n, Call call, const char* role) {
+bool WriteTo(int fd, const char* buf, std::size_t n, Call call, Role role) {
   while (n > 0) {
     std::size_t chunk = n;
     if (Injected(call, role, &chunk)) return false;
@@ -110,7 +110,7 @@ uint64_t RandomWord() {
            (static_cast<uint64_t>(::getpid()) << 44);
   }
   std::size_t drawn = static_cast<std::size_t>(word);
-  if (hook != nullptr) hook(Call::kRandom, "name", &drawn);
+  if (hook != nullptr) hook(Call::kRandom, Role::kName, &drawn);
   return drawn;
 }
 
@@ -169,7 +169,8 @@ void AdviseHugePages(void* p, std::size_t bytes) {
 long ReadStream(Stream s, char* buf, std::size_t n) { return ReadFrom(Descriptor(s), buf, n, -1); }
 
 bool WriteStream(Stream s, const char* buf, std::size_t n) {
-  return WriteTo(Descriptor(s), buf, n, Call::kConsoleWrite, "console");
+  const Role role = s == Stream::kErr ? Role::kStandardError : Role::kConsole;
+  return WriteTo(Descriptor(s), buf, n, Call::kConsoleWrite, role);
 }
 
 bool IsTerminal(Stream s) { return ::isatty(Descriptor(s)) == 1; }
@@ -211,10 +212,10 @@ Converter::Result Converter::Convert(const char* in, std::size_t n, std::size_t*
 // ---- Files -----------------------------------------------------------------
 
 File::~File() {
-  if (fd_ >= 0) ::close(fd_);
+  if (handle_ >= 0) ::close(handle_);
 }
 
-bool File::Open(const char* path, Mode mode, const char* role) {
+bool File::Open(const char* path, Mode mode, Role role) {
   role_ = role;
   if (Injected(Call::kOpen, role_)) return false;
   int flags = O_CLOEXEC | O_NONBLOCK;
@@ -240,11 +241,11 @@ bool File::Open(const char* path, Mode mode, const char* role) {
   // Non-blocking was for the open only (a pipe with no writer); regular
   // files ignore it, and the rest is refused by the callers.
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  fd_ = fd;
+  handle_ = fd;
   return true;
 }
 
-bool File::Create(const char* path, uint32_t mode, const char* role) {
+bool File::Create(const char* path, uint32_t mode, Role role) {
   role_ = role;
   if (Injected(Call::kOpen, role_)) return false;
   // With O_EXCL a symbolic link fails as any other name would; O_NOFOLLOW
@@ -252,17 +253,17 @@ bool File::Create(const char* path, uint32_t mode, const char* role) {
   int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                   static_cast<mode_t>(mode & 0777));
   if (fd < 0) return Fail();
-  fd_ = fd;
+  handle_ = fd;
   return true;
 }
 
-bool File::CreateUnnamed(const char* dir, uint32_t mode, const char* role) {
+bool File::CreateUnnamed(const char* dir, uint32_t mode, Role role) {
   role_ = role;
   if (Injected(Call::kOpen, role_)) return false;
 #ifdef O_TMPFILE
   int fd = ::open(dir, O_RDWR | O_TMPFILE | O_CLOEXEC, static_cast<mode_t>(mode & 0777));
   if (fd < 0) return Fail();
-  fd_ = fd;
+  handle_ = fd;
   return true;
 #else
   (void)dir;
@@ -277,10 +278,10 @@ bool File::LinkAs(const char* path) {
   // Through /proc any user may link a file of their own; where /proc is
   // missing, AT_EMPTY_PATH does it for root.
   char self[64];
-  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", handle_);
   if (::linkat(AT_FDCWD, self, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) return true;
   if (errno == EEXIST) return Fail();
-  return ::linkat(fd_, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0 || Fail();
+  return ::linkat(handle_, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0 || Fail();
 }
 
 bool File::RemoveWhenClosed(bool) {
@@ -288,47 +289,47 @@ bool File::RemoveWhenClosed(bool) {
   return false;
 }
 
-bool File::OpenDirectory(const char* dir, const char* role) {
+bool File::OpenDirectory(const char* dir, Role role) {
   role_ = role;
   if (Injected(Call::kOpen, role_)) return false;
   int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Fail();
-  fd_ = fd;
+  handle_ = fd;
   return true;
 }
 
 long File::Read(char* buf, std::size_t n) {
   if (Injected(Call::kRead, role_, &n)) return -1;
-  return ReadFrom(fd_, buf, n, -1);
+  return ReadFrom(handle_, buf, n, -1);
 }
 
 long File::ReadAt(char* buf, std::size_t n, uint64_t offset) {
   if (Injected(Call::kRead, role_, &n)) return -1;
-  return ReadFrom(fd_, buf, n, static_cast<long long>(offset));
+  return ReadFrom(handle_, buf, n, static_cast<long long>(offset));
 }
 
 bool File::WriteAll(const char* buf, std::size_t n) {
-  return WriteTo(fd_, buf, n, Call::kWrite, role_);
+  return WriteTo(handle_, buf, n, Call::kWrite, role_);
 }
 
 bool File::Sync() {
   if (Injected(Call::kSync, role_)) return false;
-  return ::fsync(fd_) == 0 || Fail();
+  return ::fsync(handle_) == 0 || Fail();
 }
 
 void File::StartWriteback() {
 #ifdef SYNC_FILE_RANGE_WRITE
-  ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+  ::sync_file_range(handle_, 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
 }
 
 bool File::Truncate(uint64_t length) {
   if (Injected(Call::kTruncate, role_)) return false;
-  return ::ftruncate(fd_, static_cast<off_t>(length)) == 0 || Fail();
+  return ::ftruncate(handle_, static_cast<off_t>(length)) == 0 || Fail();
 }
 
 bool File::Seek(uint64_t offset) {
-  return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0 || Fail();
+  return ::lseek(handle_, static_cast<off_t>(offset), SEEK_SET) >= 0 || Fail();
 }
 
 namespace {
@@ -351,36 +352,39 @@ void Fill(const struct stat& st, Info* info) {
 
 bool File::GetInfo(Info* info) {
   struct stat st;
-  if (::fstat(fd_, &st) != 0) return Fail();
+  if (::fstat(handle_, &st) != 0) return Fail();
   Fill(st, info);
   return true;
 }
 
 bool File::TakeOwnerAndMode(const Info& like) {
   struct stat st;
-  if (::fstat(fd_, &st) != 0) return Fail();
-  if ((st.st_uid != like.uid || st.st_gid != like.gid) && ::fchown(fd_, like.uid, like.gid) != 0) {
+  if (::fstat(handle_, &st) != 0) return Fail();
+  if ((st.st_uid != like.uid || st.st_gid != like.gid) &&
+      ::fchown(handle_, like.uid, like.gid) != 0) {
     return Fail();
   }
-  return ::fchmod(fd_, like.mode & 0777) == 0 || Fail();
+  return ::fchmod(handle_, like.mode & 0777) == 0 || Fail();
 }
 
-bool File::SetOwner(uint32_t uid, uint32_t gid) { return ::fchown(fd_, uid, gid) == 0 || Fail(); }
+bool File::SetOwner(uint32_t uid, uint32_t gid) {
+  return ::fchown(handle_, uid, gid) == 0 || Fail();
+}
 
-bool File::SetMode(uint32_t mode) { return ::fchmod(fd_, mode & 0777) == 0 || Fail(); }
+bool File::SetMode(uint32_t mode) { return ::fchmod(handle_, mode & 0777) == 0 || Fail(); }
 
 bool File::Lock(bool wait) {
   if (Injected(Call::kLock, role_)) return false;
   for (;;) {
-    if (::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return true;
+    if (::flock(handle_, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return true;
     if (errno != EINTR) return Fail();
   }
 }
 
 bool File::Close() {
-  if (fd_ < 0) return true;
-  int r = ::close(fd_);
-  fd_ = -1;
+  if (handle_ < 0) return true;
+  int r = ::close(handle_);
+  handle_ = -1;
   if (Injected(Call::kClose, role_)) return false;
   return r == 0 || Fail();
 }
@@ -424,6 +428,70 @@ bool ResolveLinks(const char* path, char* out, std::size_t cap) {
   return Fail();
 }
 
+namespace {
+
+// `from`, a path in the locale's character set, as GBK in `out`, with '?'
+// for each character that has no GBK form.
+bool PathToGbk(const char* from, char* out, std::size_t cap) {
+  const std::size_t n = std::strlen(from);
+  const char* codeset = LocaleCharset();
+  Converter to_gbk;
+  // Without a converter the bytes are shown as they are.
+  if (codeset[0] == '\0' || !to_gbk.Open("GBK", codeset)) {
+    if (n + 1 > cap) return false;
+    std::memcpy(out, from, n + 1);
+    return true;
+  }
+  if (cap == 0) return false;
+  const bool utf8 = std::strcmp(codeset, "UTF-8") == 0;
+  std::size_t at = 0;
+  std::size_t made = 0;
+  while (at < n) {
+    if (made + 1 >= cap) return false;
+    std::size_t used = 0;
+    std::size_t wrote = 0;
+    Converter::Result r =
+        to_gbk.Convert(from + at, n - at, &used, out + made, cap - 1 - made, &wrote);
+    at += used;
+    made += wrote;
+    if (r == Converter::Result::kDone) break;
+    if (r == Converter::Result::kFull || made + 1 >= cap) return false;
+    // One mark for the character: its first byte and, in UTF-8, the rest.
+    out[made++] = '?';
+    do {
+      ++at;
+    } while (utf8 && at < n && (static_cast<unsigned char>(from[at]) & 0xC0) == 0x80);
+  }
+  out[made] = '\0';
+  return true;
+}
+
+}  // namespace
+
+bool DisplayPath(const char* path, char* out, std::size_t cap) {
+  char full[4096];
+  if (::realpath(path, full) == nullptr) {
+    // A file that is not there: the full path of its directory, and its name.
+    char dir[4096];
+    const char* base = path;
+    for (const char* p = path; *p != '\0'; ++p) {
+      if (*p == '/') base = p + 1;
+    }
+    const std::size_t base_len = std::strlen(base);
+    std::size_t len = 0;
+    if (DirectoryOf(path, dir, sizeof dir) && ::realpath(dir, full) != nullptr &&
+        (len = std::strlen(full)) + 1 + base_len + 1 <= sizeof full) {
+      if (len > 1) full[len++] = '/';
+      std::memcpy(full + len, base, base_len + 1);
+    } else if (std::strlen(path) + 1 <= sizeof full) {
+      std::memcpy(full, path, std::strlen(path) + 1);
+    } else {
+      return false;
+    }
+  }
+  return PathToGbk(full, out, cap);
+}
+
 bool Stat(const char* path, Info* info) {
   struct stat st;
   if (::stat(path, &st) != 0) return Fail();
@@ -445,12 +513,12 @@ bool Exists(const char* path) {
 
 bool CanWrite(const char* path) { return ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0; }
 
-bool Remove(const char* path, const char* role) {
+bool Remove(const char* path, Role role) {
   if (Injected(Call::kRemove, role)) return false;
   return ::unlink(path) == 0 || Fail();
 }
 
-bool Replace(const char* from, const char* to, const char* role) {
+bool Replace(const char* from, const char* to, Role role) {
   if (Injected(Call::kReplace, role)) return false;
   return ::rename(from, to) == 0 || Fail();
 }
@@ -458,7 +526,7 @@ bool Replace(const char* from, const char* to, const char* role) {
 bool SyncDirectory(const char* dir) {
   int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Fail();
-  bool ok = !Injected(Call::kSyncDir, "directory") && ::fsync(fd) == 0;
+  bool ok = !Injected(Call::kSyncDir, Role::kDirectory) && ::fsync(fd) == 0;
   ok = ok || errno == EINVAL;  // some file systems cannot sync a directory
   if (!ok) Fail();
   ::close(fd);

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <new>
 
 #include "os/os.h"
@@ -21,7 +22,7 @@ namespace {
 FaultHook hook = nullptr;
 int last_error = 0;
 
-bool Injected(Call call, const char* role, std::size_t* bytes = nullptr) {
+bool Injected(Call call, Role role, std::size_t* bytes = nullptr) {
   if (hook == nullptr) return false;
   std::size_t ignored = 0;
   int err = hook(call, role, bytes != nullptr ? bytes : &ignored);
@@ -81,7 +82,7 @@ bool Wide(Stream s) {
 
 // All `n` bytes to `h`, each piece first shown to the fault hook as `call`
 // on `role` (which may fail it or make it short).
-bool WriteTo(HANDLE h, const char* buf, std::size_t n, Call call, const char* role) {
+bool WriteTo(HANDLE h, const char* buf, std::size_t n, Call call, Role role) {
   while (n > 0) {
     std::size_t chunk = n;
     if (Injected(call, role, &chunk)) return false;
@@ -93,6 +94,31 @@ bool WriteTo(HANDLE h, const char* buf, std::size_t n, Call call, const char* ro
     }
     buf += done;
     n -= done;
+  }
+  return true;
+}
+
+bool IsHighSurrogate(wchar_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
+
+// All `units` UTF-16 units to console `h`, each piece first shown to the
+// fault hook as `role`, counted in bytes as every write is (the hook may fail
+// it or make it short).  A piece ends between the halves of a surrogate pair
+// only where the console stops there itself.
+bool WriteConsoleUnits(HANDLE h, const wchar_t* p, std::size_t units, Role role) {
+  while (units > 0) {
+    std::size_t bytes = units * 2;
+    if (Injected(Call::kConsoleWrite, role, &bytes)) return false;
+    std::size_t take = bytes / 2 < units ? bytes / 2 : units;
+    if (take == 0) take = 1;
+    if (take < units && IsHighSurrogate(p[take - 1])) take = take > 1 ? take - 1 : 2;
+    DWORD done = 0;
+    if (!WriteConsoleW(h, p, static_cast<DWORD>(take), &done, nullptr)) return Fail();
+    if (done == 0) {
+      last_error = EIO;
+      return false;
+    }
+    p += done;
+    units -= done;
   }
   return true;
 }
@@ -140,7 +166,7 @@ uint64_t RandomWord() {
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   std::size_t drawn = static_cast<std::size_t>(z ^ (z >> 31));
-  if (hook != nullptr) hook(Call::kRandom, "name", &drawn);
+  if (hook != nullptr) hook(Call::kRandom, Role::kName, &drawn);
   return drawn;
 }
 
@@ -203,43 +229,43 @@ long ReadStream(Stream s, char* buf, std::size_t n) {
 
 bool WriteStream(Stream s, const char* buf, std::size_t n) {
   HANDLE h = Handle(s);
+  const Role role = s == Stream::kErr ? Role::kStandardError : Role::kConsole;
+  if (!Wide(s)) return WriteTo(h, buf, n, Call::kConsoleWrite, role);
   const int k = static_cast<int>(s);
-  if (Wide(s)) {
-    while (n > 0) {
-      wchar_t wide[2048];
-      std::size_t bytes = 0;
-      char* to = reinterpret_cast<char*>(wide);
-      if (out_carried[k] == 1) {
-        to[0] = out_carry[k][0];
-        bytes = 1;
-        out_carried[k] = 0;
-      }
-      std::size_t take = n < sizeof wide - bytes ? n : sizeof wide - bytes;
-      std::memcpy(to + bytes, buf, take);
-      bytes += take;
-      buf += take;
-      n -= take;
-      if (bytes % 2 == 1) {
-        out_carry[k][0] = to[bytes - 1];
-        out_carried[k] = 1;
-        --bytes;
-      }
-      DWORD done = 0;
-      if (bytes > 0 && !WriteConsoleW(h, wide, static_cast<DWORD>(bytes / 2), &done, nullptr))
-        return Fail();
+  while (n > 0) {
+    wchar_t wide[2048];
+    std::size_t bytes = 0;
+    char* to = reinterpret_cast<char*>(wide);
+    if (out_carried[k] == 1) {
+      to[0] = out_carry[k][0];
+      bytes = 1;
+      out_carried[k] = 0;
     }
-    return true;
+    std::size_t take = n < sizeof wide - bytes ? n : sizeof wide - bytes;
+    std::memcpy(to + bytes, buf, take);
+    bytes += take;
+    buf += take;
+    n -= take;
+    if (bytes % 2 == 1) {
+      out_carry[k][0] = to[bytes - 1];
+      out_carried[k] = 1;
+      --bytes;
+    }
+    if (bytes > 0 && !WriteConsoleUnits(h, wide, bytes / 2, role)) return false;
   }
-  return WriteTo(h, buf, n, Call::kConsoleWrite, "console");
+  return true;
 }
 
 bool IsTerminal(Stream s) { return IsConsole(Handle(s)); }
 
 const char* LocaleCharset() {
-  // The console's code page decides; GBK's is 936.
-  HANDLE out = Handle(Stream::kOut);
+  // The console's code page decides; GBK's is 936.  Standard error may be
+  // the only stream on the console (the others redirected).
   HANDLE in = Handle(Stream::kIn);
-  UINT cp = IsConsole(out) ? GetConsoleOutputCP() : IsConsole(in) ? GetConsoleCP() : 936;
+  UINT cp = IsConsole(Handle(Stream::kOut)) || IsConsole(Handle(Stream::kErr))
+                ? GetConsoleOutputCP()
+            : IsConsole(in) ? GetConsoleCP()
+                            : 936;
   return cp == 936 ? "CP936" : "UTF-16LE";
 }
 
@@ -390,17 +416,16 @@ Converter::Result Converter::Convert(const char* in, std::size_t n, std::size_t*
 // ---- Files -----------------------------------------------------------------
 
 namespace {
-HANDLE H(int fd) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd)); }
 // A lock on one byte far past any data: the lock excludes other sessions
 // without stopping this one's reads and writes of the file itself.
 constexpr DWORD kLockHigh = 0x7FFFFFFF;
 }  // namespace
 
 File::~File() {
-  if (fd_ >= 0) CloseHandle(H(fd_));
+  if (handle_ != kNoFileHandle) CloseHandle(handle_);
 }
 
-bool File::Open(const char* path, Mode mode, const char* role) {
+bool File::Open(const char* path, Mode mode, Role role) {
   role_ = role;
   if (Injected(Call::kOpen, role_)) return false;
   DWORD access = GENERIC_READ;
@@ -427,25 +452,25 @@ bool File::Open(const char* path, Mode mode, const char* role) {
   HANDLE h = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, disposition, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
   if (h == INVALID_HANDLE_VALUE) return Fail();
-  fd_ = static_cast<int>(reinterpret_cast<intptr_t>(h));
+  handle_ = h;
   return true;
 }
 
 // CREATE_NEW fails on any name that exists, a link included.  Permission
 // bits are the directory's business here.
-bool File::Create(const char* path, uint32_t, const char* role) {
+bool File::Create(const char* path, uint32_t, Role role) {
   role_ = role;
   if (Injected(Call::kOpen, role_)) return false;
   HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE | DELETE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return Fail();
-  fd_ = static_cast<int>(reinterpret_cast<intptr_t>(h));
+  handle_ = h;
   return true;
 }
 
 // Windows has no files without a name: the caller makes a named one.
-bool File::CreateUnnamed(const char*, uint32_t, const char* role) {
+bool File::CreateUnnamed(const char*, uint32_t, Role role) {
   role_ = role;
   if (Injected(Call::kOpen, role_)) return false;
   last_error = EOPNOTSUPP;
@@ -463,25 +488,25 @@ bool File::LinkAs(const char*) {
 bool File::RemoveWhenClosed(bool remove) {
   FILE_DISPOSITION_INFO disposition;
   disposition.DeleteFile = remove ? TRUE : FALSE;
-  return SetFileInformationByHandle(H(fd_), FileDispositionInfo, &disposition,
+  return SetFileInformationByHandle(handle_, FileDispositionInfo, &disposition,
                                     sizeof disposition) ||
          Fail();
 }
 
-bool File::OpenDirectory(const char* dir, const char* role) {
+bool File::OpenDirectory(const char* dir, Role role) {
   role_ = role;
   if (Injected(Call::kOpen, role_)) return false;
   HANDLE h = CreateFileA(dir, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return Fail();
-  fd_ = static_cast<int>(reinterpret_cast<intptr_t>(h));
+  handle_ = h;
   return true;
 }
 
 long File::Read(char* buf, std::size_t n) {
   if (Injected(Call::kRead, role_, &n)) return -1;
   DWORD got = 0;
-  if (!ReadFile(H(fd_), buf, static_cast<DWORD>(n), &got, nullptr)) return Fail(), -1;
+  if (!ReadFile(handle_, buf, static_cast<DWORD>(n), &got, nullptr)) return Fail(), -1;
   return static_cast<long>(got);
 }
 
@@ -491,7 +516,7 @@ long File::ReadAt(char* buf, std::size_t n, uint64_t offset) {
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   DWORD got = 0;
-  if (!ReadFile(H(fd_), buf, static_cast<DWORD>(n), &got, &at)) {
+  if (!ReadFile(handle_, buf, static_cast<DWORD>(n), &got, &at)) {
     if (GetLastError() == ERROR_HANDLE_EOF) return 0;
     return Fail(), -1;
   }
@@ -499,12 +524,12 @@ long File::ReadAt(char* buf, std::size_t n, uint64_t offset) {
 }
 
 bool File::WriteAll(const char* buf, std::size_t n) {
-  return WriteTo(H(fd_), buf, n, Call::kWrite, role_);
+  return WriteTo(handle_, buf, n, Call::kWrite, role_);
 }
 
 bool File::Sync() {
   if (Injected(Call::kSync, role_)) return false;
-  return FlushFileBuffers(H(fd_)) || Fail();
+  return FlushFileBuffers(handle_) || Fail();
 }
 
 // Windows starts writing on its own; FlushFileBuffers waits for the rest.
@@ -514,13 +539,13 @@ bool File::Truncate(uint64_t length) {
   if (Injected(Call::kTruncate, role_)) return false;
   FILE_END_OF_FILE_INFO eof;
   eof.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
-  return SetFileInformationByHandle(H(fd_), FileEndOfFileInfo, &eof, sizeof eof) || Fail();
+  return SetFileInformationByHandle(handle_, FileEndOfFileInfo, &eof, sizeof eof) || Fail();
 }
 
 bool File::Seek(uint64_t offset) {
   LARGE_INTEGER to;
   to.QuadPart = static_cast<LONGLONG>(offset);
-  return SetFilePointerEx(H(fd_), to, nullptr, FILE_BEGIN) || Fail();
+  return SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN) || Fail();
 }
 
 namespace {
@@ -549,11 +574,11 @@ bool InfoOf(HANDLE h, Info* info) {
 }  // namespace
 
 bool File::GetInfo(Info* info) {
-  if (GetFileType(H(fd_)) != FILE_TYPE_DISK) {
+  if (GetFileType(handle_) != FILE_TYPE_DISK) {
     *info = Info{};
     return true;
   }
-  return InfoOf(H(fd_), info);
+  return InfoOf(handle_, info);
 }
 
 // Owners and permission bits are the file system's business on Windows: a
@@ -567,13 +592,13 @@ bool File::Lock(bool wait) {
   OVERLAPPED at = {};
   at.OffsetHigh = kLockHigh;
   DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
-  return LockFileEx(H(fd_), flags, 0, 1, 0, &at) || Fail();
+  return LockFileEx(handle_, flags, 0, 1, 0, &at) || Fail();
 }
 
 bool File::Close() {
-  if (fd_ < 0) return true;
-  BOOL ok = CloseHandle(H(fd_));
-  fd_ = -1;
+  if (handle_ == kNoFileHandle) return true;
+  BOOL ok = CloseHandle(handle_);
+  handle_ = kNoFileHandle;
   if (Injected(Call::kClose, role_)) return false;
   return ok || Fail();
 }
@@ -604,6 +629,19 @@ bool ResolveLinks(const char* path, char* out, std::size_t cap) {
   return n < cap;
 }
 
+bool DisplayPath(const char* path, char* out, std::size_t cap) {
+  wchar_t wide[4096];
+  wchar_t full[4096];
+  const wchar_t* shown = wide;
+  if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide, 4096) == 0) return false;
+  DWORD n = GetFullPathNameW(wide, 4096, full, nullptr);
+  if (n > 0 && n < 4096) shown = full;
+  // A link resolved by its handle is named with the prefix of long paths.
+  if (std::wcsncmp(shown, L"\\\\?\\", 4) == 0) shown += 4;
+  return cap <= 0x7FFFFFFF &&
+         WideCharToMultiByte(936, 0, shown, -1, out, static_cast<int>(cap), "?", nullptr) > 0;
+}
+
 bool Stat(const char* path, Info* info) {
   HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -630,19 +668,19 @@ bool CanWrite(const char* path) {
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_READONLY);
 }
 
-bool Remove(const char* path, const char* role) {
+bool Remove(const char* path, Role role) {
   if (Injected(Call::kRemove, role)) return false;
   return DeleteFileA(path) || Fail();
 }
 
-bool Replace(const char* from, const char* to, const char* role) {
+bool Replace(const char* from, const char* to, Role role) {
   if (Injected(Call::kReplace, role)) return false;
   return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) || Fail();
 }
 
 // A rename made with write-through is durable; there is no directory to sync.
 bool SyncDirectory(const char*) {
-  return !Injected(Call::kSyncDir, "directory") || last_error == EINVAL;
+  return !Injected(Call::kSyncDir, Role::kDirectory) || last_error == EINVAL;
 }
 
 bool ListDirectory(const char* dir, void (*each)(void* context, const char* name), void* context) {

@@ -134,6 +134,19 @@ constexpr Entry kTexts[] = {
     {kUntrustedNotAppended, "不是可信的追加日志，已原样保留，未追加任何记录"},
     {kUntrustedNotCleared, "不是可信的追加日志，已原样保留，未清空Student_information.txt"},
 
+    {kStatusLoaded, "已从{}载入{}条记录"},
+    {kStatusNotFound, "在目录{}中没有找到{}，当前链表为空"},
+    {kStatusNotRead, "无法读取{}，当前链表为空"},
+    {kStatusExported, "已把{}行写入{}；学生文件未改动，保存到学生文件请选8再选2"},
+    {kStatusAppended, "已向{}追加{}行，没有跳过的记录"},
+    {kStatusAppendedSkipped,
+     "已向{}追加{}行，跳过学号已在文件中的{}行；按链表原样保存：先选8再选3，再选8再选2"},
+    {kStatusCleared, "学生文件{}现在是空文件"},
+    {kStatusUnsaved, "链表自上次载入或保存以来的改动没有保存"},
+    {kStatusNoSuchChoice,
+     "一级菜单没有{}；可选：0退出 1创建 2打印 3插入 4删除 5查找 6统计 7销毁 8写入文件 9排序 "
+     "-1显示菜单"},
+
     {kHelp,
      "用法：student-records [--help | --version]\n"
      "用数字菜单管理一个学生记录链表（学号、姓名、性别、年龄、成绩）。\n"
@@ -161,6 +174,7 @@ constexpr Entry kTexts[] = {
                "MIT许可证：可自由使用、复制、修改和分发，不提供任何担保。\n"},
     {kBadArgumentStart, "student-records：无法识别的参数“"},
     {kBadArgumentEnd, "”；用法见 student-records --help"},
+    {kOutputFailed, "student-records：写入标准输出时出错，输出不完整"},
 };
 
 static_assert(std::size(kTexts) == kCount, "one text for every id");

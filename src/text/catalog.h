@@ -107,11 +107,27 @@ enum Id : int {
   kUntrustedNotAppended,
   kUntrustedNotCleared,
 
+  // Status lines on standard error at a terminal (console/status.h), each as
+  // a line; every "{}" is filled in, in order, as the comment says.
+  kStatusLoaded,           // the path of the students file, the records loaded
+  kStatusNotFound,         // the directory searched, the name not found there
+  kStatusNotRead,          // the path of a students file that could not be read
+  kStatusExported,         // the rows written, the path of the export file
+  kStatusAppended,         // the path of the students file, the rows appended
+  kStatusAppendedSkipped,  // the same, then the rows skipped
+  kStatusCleared,          // the path of the students file
+  kStatusUnsaved,          // at the end: the list changed since it was saved
+  kStatusNoSuchChoice,     // the number typed at the main prompt
+
   // The command line: --help, --version, an argument not known.
   kHelp,
   kVersion,
   kBadArgumentStart,  // then the argument
   kBadArgumentEnd,    // as a line
+
+  // Standard output refused some of what was written to it (a full disk):
+  // as a line, on standard error, at the end of the run.
+  kOutputFailed,
 
   kCount
 };

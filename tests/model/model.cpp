@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "model/encodings.h"
@@ -161,6 +164,18 @@ struct Texts {
       Gbk("Student_information.txt是UTF-16 "
           "%s编码，未追加任何记录，请用编辑器将其另存为UTF-8或GBK编码\n");
   std::string cut_short = Gbk("学生文件的最后一条记录不完整，未追加任何记录\n");
+  // Status lines, without their line break; %s and %d as named.
+  std::string loaded = "已从%s载入%d条记录";
+  std::string not_here = "在目录%s中没有找到Student_information.txt，当前链表为空";
+  std::string exported = "已把%d行写入%s；学生文件未改动，保存到学生文件请选8再选2";
+  std::string appended = "已向%s追加%d行，没有跳过的记录";
+  std::string skipped =
+      "已向%s追加%d行，跳过学号已在文件中的%d行；按链表原样保存：先选8再选3，再选8再选2";
+  std::string cleared = "学生文件%s现在是空文件";
+  std::string unsaved = "链表自上次载入或保存以来的改动没有保存";
+  std::string no_such =
+      "一级菜单没有%d；可选：0退出 1创建 2打印 3插入 4删除 5查找 6统计 7销毁 8写入文件 9排序 "
+      "-1显示菜单";
 };
 
 const Texts& T() {
@@ -223,10 +238,27 @@ FileRead ParseStudents(const ModelText& text, std::vector<Rec>* recs, BadRecord*
   }
 }
 
+// A record as the end of a session compares it: every field, the score by
+// its bits.
+using Key = std::tuple<int32_t, std::string, int32_t, int32_t, uint32_t>;
+
+// The records of a list, in no order.
+std::vector<Key> Keys(const std::vector<Rec>& list) {
+  std::vector<Key> keys;
+  for (const Rec& r : list) {
+    uint32_t bits;
+    std::memcpy(&bits, &r.score, sizeof bits);
+    keys.emplace_back(r.id, r.name, r.sex, r.age, bits);
+  }
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
 class Session {
  public:
-  Session(const std::string& input, std::optional<std::string> txt, std::optional<std::string> csv)
-      : in{input}, txt_(std::move(txt)), csv_(std::move(csv)) {}
+  Session(const std::string& input, std::optional<std::string> txt, std::optional<std::string> csv,
+          std::optional<std::string> dir)
+      : in{input}, txt_(std::move(txt)), csv_(std::move(csv)), dir_(std::move(dir)) {}
 
   ModelResult Run() {
     const Texts& t = T();
@@ -234,15 +266,35 @@ class Session {
     for (;;) {
       int32_t m1;
       if (!Ask(t.prompt, true, &m1)) break;
-      if (m1 == 0) return {out_, txt_, csv_};
+      if (m1 == 0) return End();
       Dispatch(m1);
       if (ended_) break;
     }
     out_ += "\n";
-    return {out_, txt_, csv_};
+    return End();
   }
 
  private:
+  // The session over: the list's records unlike those last loaded or saved.
+  ModelResult End() {
+    if (Keys(list_) != saved_) Say(T().unsaved);
+    std::string screen;
+    std::size_t from = 0;
+    for (const auto& [at, line] : status_) {
+      screen += out_.substr(from, at - from) + line;
+      from = at;
+    }
+    return {out_, txt_, csv_, screen + out_.substr(from)};
+  }
+
+  // A status line, at a terminal, after everything written so far.
+  void Say(const std::string& line) {
+    if (dir_) status_.emplace_back(out_.size(), Gbk(line) + "\n");
+  }
+  std::string PathOf(const char* name) const {
+    return *dir_ + static_cast<char>(std::filesystem::path::preferred_separator) + name;
+  }
+
   // A prompt and a number, asked again after text that is not a number.
   bool Ask(const std::string& prompt, bool echo, int32_t* v, const std::string* retry = nullptr) {
     out_ += prompt;
@@ -307,41 +359,43 @@ class Session {
   void Load() {
     const Texts& t = T();
     list_.clear();
+    saved_.clear();
     if (!txt_) {
       out_ += t.no_file;
-      return;
-    }
-    if (txt_->empty()) {
-      out_ += t.empty_file;
+      if (dir_) Say(Format(t.not_here, dir_->c_str()));
       return;
     }
     const ModelText text = ReadStudentsText(*txt_);
     if (text.kind == ModelText::kUtf16Le || text.kind == ModelText::kUtf16Be) {
       out_ += Format(t.utf16, text.kind == ModelText::kUtf16Le ? "LE" : "BE");
-      return;
-    }
-    if (text.gbk.empty()) {
+    } else if (text.gbk.empty()) {
       out_ += t.empty_file;
-      return;
+    } else {
+      BadRecord why;
+      if (ParseStudents(text, &list_, &why) == FileRead::kBadLine) {
+        out_ += Format(why.not_gbk ? t.not_gbk : why.commas ? t.commas : t.bad_line, why.line);
+      }
     }
-    BadRecord why;
-    if (ParseStudents(text, &list_, &why) == FileRead::kBadLine) {
-      out_ += Format(why.not_gbk ? t.not_gbk : why.commas ? t.commas : t.bad_line, why.line);
-    }
+    saved_ = Keys(list_);
+    if (dir_) Say(Format(t.loaded, PathOf(kStudents).c_str(), static_cast<int>(list_.size())));
   }
 
   void Append() {
     const Texts& t = T();
     if (!txt_) txt_ = "";
-    if (list_.empty()) return;
     std::vector<Rec> in_file;
-    const ModelText text = ReadStudentsText(*txt_);
-    if (text.kind == ModelText::kUtf16Le || text.kind == ModelText::kUtf16Be) {
-      out_ += Format(t.utf16_append, text.kind == ModelText::kUtf16Le ? "LE" : "BE");
-      return;
-    }
+    // An empty list is appended before the file is read.
+    ModelText text;
     BadRecord why;
-    FileRead f = ParseStudents(text, &in_file, &why);
+    FileRead f = FileRead::kAll;
+    if (!list_.empty()) {
+      text = ReadStudentsText(*txt_);
+      if (text.kind == ModelText::kUtf16Le || text.kind == ModelText::kUtf16Be) {
+        out_ += Format(t.utf16_append, text.kind == ModelText::kUtf16Le ? "LE" : "BE");
+        return;
+      }
+      f = ParseStudents(text, &in_file, &why);
+    }
     if (f == FileRead::kBadLine) {
       out_ += Format(why.not_gbk  ? t.not_gbk_append
                      : why.commas ? t.commas_append
@@ -359,8 +413,10 @@ class Session {
     // A UTF-8 file gets UTF-8 rows, or none when a name has no UTF-8 form.
     const bool utf8 = text.kind == ModelText::kUtf8 || text.kind == ModelText::kUtf8WithBom;
     std::optional<int32_t> no_utf8;
+    int appended = 0;
     for (const Rec& r : list_) {
       if (!ids.insert(r.id).second) continue;
+      ++appended;
       if (!utf8) {
         rows += Row(r);
       } else if (std::optional<std::string> row = ToUtf8(Row(r))) {
@@ -373,9 +429,16 @@ class Session {
       out_ += Format(t.no_utf8, *no_utf8);
       return;
     }
-    if (rows.empty()) return;
-    if (txt_->size() > text.bom && !Space(txt_->back())) *txt_ += "\n";
-    *txt_ += rows;
+    if (!rows.empty()) {
+      if (txt_->size() > text.bom && !Space(txt_->back())) *txt_ += "\n";
+      *txt_ += rows;
+    }
+    saved_ = Keys(list_);
+    if (!dir_) return;
+    const int skipped = static_cast<int>(list_.size()) - appended;
+    const std::string path = PathOf(kStudents);
+    Say(skipped == 0 ? Format(t.appended, path.c_str(), appended)
+                     : Format(t.skipped, path.c_str(), appended, skipped));
   }
 
   void Insert(int how) {
@@ -469,6 +532,10 @@ class Session {
   void Dispatch(int32_t m1) {
     const Texts& t = T();
     int32_t m2;
+    if (m1 < -1 || m1 > 9) {
+      Say(Format(t.no_such, m1));
+      return;
+    }
     if ((m1 == 4 || m1 == 5 || m1 == 6) && list_.empty()) {
       out_ += t.no_list;
       return;
@@ -519,9 +586,16 @@ class Session {
         if (m2 == 1) {
           csv_ = "";
           for (const Rec& r : list_) *csv_ += Row(r);
+          if (dir_) {
+            Say(Format(t.exported, static_cast<int>(list_.size()), PathOf(kExported).c_str()));
+          }
         }
         if (m2 == 2) Append();
-        if (m2 == 3) txt_ = "";
+        if (m2 == 3) {
+          txt_ = "";
+          saved_.clear();
+          if (dir_) Say(Format(t.cleared, PathOf(kStudents).c_str()));
+        }
         break;
       case 9:
         ExchangeSort(list_);
@@ -529,16 +603,22 @@ class Session {
     }
   }
 
+  static constexpr char kStudents[] = "Student_information.txt";
+  static constexpr char kExported[] = "Student_information.csv";
+
   Reader in;
   std::optional<std::string> txt_, csv_;
+  std::optional<std::string> dir_;
   std::string out_;
   std::vector<Rec> list_;
+  std::vector<Key> saved_;                                   // the records last loaded or saved
+  std::vector<std::pair<std::size_t, std::string>> status_;  // where in out_, and the line
   bool ended_ = false;
 };
 
 }  // namespace
 
 ModelResult RunModel(const std::string& input, std::optional<std::string> students,
-                     std::optional<std::string> exported) {
-  return Session(input, std::move(students), std::move(exported)).Run();
+                     std::optional<std::string> exported, std::optional<std::string> dir) {
+  return Session(input, std::move(students), std::move(exported), std::move(dir)).Run();
 }

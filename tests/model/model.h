@@ -13,8 +13,13 @@ struct ModelResult {
   std::string output;
   std::optional<std::string> students;  // nullopt: the file does not exist
   std::optional<std::string> exported;
+  // At a terminal: the output with each status line where it comes.
+  std::string screen;
 };
 
-// The whole session for `input`, starting from the given files.
+// The whole session for `input`, starting from the given files.  With
+// `dir`, the full path of the working directory, also what a terminal
+// shows, status lines included.
 ModelResult RunModel(const std::string& input, std::optional<std::string> students,
-                     std::optional<std::string> exported);
+                     std::optional<std::string> exported,
+                     std::optional<std::string> dir = std::nullopt);

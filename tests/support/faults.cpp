@@ -41,8 +41,8 @@ const char* Kind(os::Call call) {
 
 }  // namespace
 
-int Hook(os::Call call, const char* role, std::size_t* bytes) {
-  std::string name = std::string(Kind(call)) + " " + role;
+int Hook(os::Call call, os::Role role, std::size_t* bytes) {
+  std::string name = std::string(Kind(call)) + " " + os::RoleName(role);
   current->calls.push_back(name);
   if (call == os::Call::kRandom && current->drawn_ < current->draws_.size()) {
     *bytes = static_cast<std::size_t>(current->draws_[current->drawn_++]);

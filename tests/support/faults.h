@@ -18,7 +18,7 @@ class InjectFaults {
   InjectFaults& operator=(const InjectFaults&) = delete;
 
   // The nth call (1 = the first) named `name` fails with `error`; a name is
-  // the kind of call and the file's role, as in "sync journal".
+  // the kind of call and the role's name (os::RoleName), as in "sync journal".
   void Fail(const std::string& name, long nth = 1, int error = 5 /* EIO */);
   // Every call named `name` moves at most `bytes` bytes.
   void Shorten(const std::string& name, std::size_t bytes);
@@ -30,7 +30,7 @@ class InjectFaults {
   std::vector<std::string> calls;
 
  private:
-  friend int Hook(os::Call, const char*, std::size_t*);
+  friend int Hook(os::Call, os::Role, std::size_t*);
   struct Rule {
     std::string name;
     long nth;

@@ -22,6 +22,51 @@ std::string RunSession(std::string_view input) {
   return io.out.collected();
 }
 
+namespace {
+
+struct Terminal {
+  AtTerminal seen;
+  std::string_view typed;
+  bool status_fails = false;
+};
+
+long Typed(void* t, char* buf, std::size_t n) {
+  std::string_view& rest = static_cast<Terminal*>(t)->typed;
+  n = std::min(n, rest.size());
+  std::memcpy(buf, rest.data(), n);
+  rest.remove_prefix(n);
+  return static_cast<long>(n);
+}
+bool ToOutput(void* t, const char* buf, std::size_t n) {
+  AtTerminal& seen = static_cast<Terminal*>(t)->seen;
+  seen.out.append(buf, n);
+  seen.screen.append(buf, n);
+  return true;
+}
+bool ToStatus(void* t, const char* buf, std::size_t n) {
+  auto* terminal = static_cast<Terminal*>(t);
+  if (terminal->status_fails) return false;
+  terminal->seen.status.append(buf, n);
+  terminal->seen.screen.append(buf, n);
+  return true;
+}
+
+}  // namespace
+
+AtTerminal RunSessionAtTerminal(std::string_view input, bool status_fails) {
+  const long live = LiveNodes();
+  Terminal t{{}, input, status_fails};
+  {
+    Console io(Typed, &t, ToOutput, &t);
+    Output status(ToStatus, &t);
+    io.status = &status;
+    EXPECT_EQ(RunMenu(io), 0);
+    io.out.Flush();
+  }
+  EXPECT_EQ(LiveNodes(), live) << "records leaked by the session";
+  return t.seen;
+}
+
 std::string MakeList(std::initializer_list<const char*> records) {
   std::string in = "1 2\n";
   for (const char* r : records) {

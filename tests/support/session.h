@@ -9,6 +9,18 @@
 // The program's output for a session fed `input` (raw bytes).
 std::string RunSession(std::string_view input);
 
+// A session run as at a terminal, where status lines are read: what standard
+// output received, the status lines, and the screen, which has both in the
+// order they came out.
+struct AtTerminal {
+  std::string out;
+  std::string status;
+  std::string screen;
+};
+// With `status_fails`, every write of a status line fails, as on a
+// standard error that is gone.
+AtTerminal RunSessionAtTerminal(std::string_view input, bool status_fails = false);
+
 // Input that makes the current list by tail insertion, from records given as
 // "id name" (sex 1, age 20, score 80 each) or as whole "id name sex age score".
 std::string MakeList(std::initializer_list<const char*> records);

@@ -111,4 +111,41 @@ inline const std::string kUntrustedNotCleared =
     Gbk("Student_information.txt-journal不是可信的追加日志，已原样保留，"
         "未清空Student_information.txt\n");
 
+// Status lines, on standard error at a terminal, filled in as the program
+// fills them; paths are the files' full ones.
+namespace status {
+inline std::string Loaded(const std::string& path, long rows) {
+  return Gbk("已从" + path + "载入" + std::to_string(rows) + "条记录\n");
+}
+inline std::string NotFound(const std::string& dir,
+                            const std::string& name = "Student_information.txt") {
+  return Gbk("在目录" + dir + "中没有找到" + name + "，当前链表为空\n");
+}
+inline std::string NotRead(const std::string& path) {
+  return Gbk("无法读取" + path + "，当前链表为空\n");
+}
+inline std::string Exported(long rows, const std::string& path) {
+  return Gbk("已把" + std::to_string(rows) + "行写入" + path +
+             "；学生文件未改动，保存到学生文件请选8再选2\n");
+}
+inline std::string Appended(const std::string& path, long rows, long skipped) {
+  if (skipped == 0)
+    return Gbk("已向" + path + "追加" + std::to_string(rows) + "行，没有跳过的记录\n");
+  return Gbk("已向" + path + "追加" + std::to_string(rows) + "行，跳过学号已在文件中的" +
+             std::to_string(skipped) + "行；按链表原样保存：先选8再选3，再选8再选2\n");
+}
+inline std::string Cleared(const std::string& path) {
+  return Gbk("学生文件" + path + "现在是空文件\n");
+}
+inline const std::string kUnsaved = Gbk("链表自上次载入或保存以来的改动没有保存\n");
+inline std::string NoSuchChoice(long long number) {
+  return Gbk(
+      "一级菜单没有" + std::to_string(number) +
+      "；可选：0退出 1创建 2打印 3插入 4删除 5查找 6统计 7销毁 8写入文件 9排序 -1显示菜单\n");
+}
+}  // namespace status
+
+// On standard error at the end of a run whose standard output failed.
+inline const std::string kOutputFailed = Gbk("student-records：写入标准输出时出错，输出不完整\n");
+
 }  // namespace want

@@ -1,23 +1,58 @@
 #!/usr/bin/env bash
-# The Windows zip holds the program, the README and the licence, and the
-# program in it runs.
+# The Windows zip holds the program, a short guide in Chinese and the
+# licence; the guide reads right in Notepad (UTF-8 with a byte-order mark,
+# CR LF, its name marked as UTF-8 in the zip) and says what a Windows user
+# needs; the program in it runs.
 #
 #   tests/windows/zip_test.sh BUILD_DIR
 set -euo pipefail
+export LC_ALL=C.UTF-8
 build=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-(cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work/pkg" > "$work/cpack.log" 2>&1) || {
+# Packaging works in the C locale too, the guide's Chinese name included.
+(cd "$work" && LC_ALL=C cpack --config "$build/CPackConfig.cmake" -B "$work/pkg" > "$work/cpack.log" 2>&1) || {
   cat "$work/cpack.log"
   exit 1
 }
 zip=$(ls "$work"/pkg/*.zip)
-files=$(cd "$work" && cmake -E tar tf "$zip" | grep -v '/$' | sed 's|^[^/]*/||' | sort | tr '\n' ' ')
-[ "$files" = "LICENSE README.md student-records.exe " ] || { echo "zip holds: $files"; exit 1; }
+guide_name=使用说明.txt
+files=$(cd "$work" && cmake -E tar tf "$zip" | grep -v '/$' | sed 's|^[^/]*/||' | LC_ALL=C sort | tr '\n' ' ')
+[ "$files" = "LICENSE student-records.exe $guide_name " ] || { echo "zip holds: $files"; exit 1; }
+
+# Each entry of the central directory: its UTF-8 flag (bit 11) and name.
+entries() {
+  local at flags length
+  for at in $(LC_ALL=C grep -obUaP 'PK\x01\x02' "$zip" | cut -d: -f1); do
+    flags=$(od -An -tu2 -j $((at + 8)) -N2 "$zip")
+    length=$(od -An -tu2 -j $((at + 28)) -N2 "$zip")
+    echo "$(((flags >> 11) & 1)) $(dd if="$zip" bs=1 skip=$((at + 46)) count=$((length)) 2> /dev/null)"
+  done
+}
+listed=$(entries)
+grep -qxF "1 student-records-1.0.0-windows-x86_64/$guide_name" <<<"$listed" ||
+  { echo "the guide's name is not marked as UTF-8:"; echo "$listed"; exit 1; }
+
 (cd "$work" && cmake -E tar xf "$zip")
+guide=$(find "$work" -name "$guide_name" -not -path "*/_CPack_Packages/*" | head -1)
+[ "$(head -c 3 "$guide" | od -An -tx1 | tr -d ' ')" = efbbbf ] || { echo "the guide has no byte-order mark"; exit 1; }
+iconv -f UTF-8 -t UTF-8 "$guide" > /dev/null || { echo "the guide is not UTF-8"; exit 1; }
+lines=$(wc -l < "$guide")
+[ "$(grep -c $'\r$' "$guide")" = "$lines" ] || { echo "the guide has lines without CR LF"; exit 1; }
+tail -c 2 "$guide" | od -An -c | grep -q '\\r  *\\n' || { echo "the guide's last line has no CR LF"; exit 1; }
+# What it says, its lines joined and blanks dropped.
+said=$(tr -d ' \r\n' < "$guide")
+for words in "控制台程序" "在内存中保存一个学生记录链表" "工作文件夹" "student-records.exe所在的文件夹" \
+             "Student_information.txt学生文件" "Student_information.csv导出文件" \
+             "先选8再选3清空学生文件，再选8再选2追加" "先选8再选1把当前链表整体写入导出文件" \
+             "程序不会读取这个文件" "GBK编码" "ANSI" "带BOM的UTF-8文件则无法载入" "MIT许可证" "LICENSE"; do
+  grep -qF -- "$words" <<<"$said" || { echo "the guide does not say: $words"; exit 1; }
+done
+
 # Statically linked: no DLL but the system's.
 dlls=$(x86_64-w64-mingw32-objdump -p "$build/bin/student-records.exe" | awk '/DLL Name/ {print $3}' | sort | tr '\n' ' ')
 [ "$dlls" = "KERNEL32.dll msvcrt.dll " ] || { echo "the program needs: $dlls"; exit 1; }
 exe=$(find "$work" -name student-records.exe -not -path "*/_CPack_Packages/*" | head -1)
-printf '0\n' | WINEDEBUG=-all "${WINE:-wine64}" "$exe" | head -c 18 | iconv -f GBK -t UTF-8 | grep -qF '*****一级菜单*****'
-echo "zip: $(basename "$zip")"
+printf '0\n' | WINEDEBUG=-all "${WINE:-wine64}" "$exe" > "$work/out"
+head -c 18 "$work/out" | iconv -f GBK -t UTF-8 | grep -qF '*****一级菜单*****'
+echo "zip: $(basename "$zip"), with its guide in Chinese"

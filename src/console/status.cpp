@@ -1,0 +1,50 @@
+#include "console/status.h"
+
+#include <charconv>
+
+#include "os/os.h"
+
+void StatusArg::WriteTo(Output& out) const {
+  switch (kind_) {
+    case Kind::kBytes:
+      out.Write(bytes_);
+      return;
+    case Kind::kNumber: {
+      char digits[24];
+      auto end = std::to_chars(digits, digits + sizeof digits, number_).ptr;
+      out.Write(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+      return;
+    }
+    case Kind::kPath: {
+      char shown[4096];
+      // A path too long to show in full is shown as the program names it.
+      if (os::DisplayPath(bytes_.data(), shown, sizeof shown)) {
+        out.Write(shown);
+      } else {
+        out.Write(bytes_);
+      }
+      return;
+    }
+  }
+}
+
+void SayStatus(Console& io, text::Id id, std::initializer_list<StatusArg> args) {
+  if (io.status == nullptr) return;
+  io.out.Flush();
+  Output& err = *io.status;
+  const std::string_view text = text::Get(id);
+  const StatusArg* next = args.begin();
+  for (std::size_t at = 0; at < text.size();) {
+    if (text.compare(at, 2, "{}") == 0 && next != args.end()) {
+      (next++)->WriteTo(err);
+      at += 2;
+      continue;
+    }
+    // A GBK lead byte takes its trail byte along, which may look like '{'.
+    const std::size_t len = static_cast<unsigned char>(text[at]) >= 0x81 ? 2 : 1;
+    err.Write(text.substr(at, len));
+    at += len;
+  }
+  err.Put('\n');
+  err.Flush();
+}

@@ -1,0 +1,44 @@
+// Status lines: one line on standard error that tells the person at the
+// terminal what a command did, as git, rsync and apt do.
+//
+// They go to standard error only when it is a terminal (Console::status):
+// a pipe, a file or a script sees no byte of them, and standard output
+// keeps every byte it had.  Standard output is flushed first, so that a line
+// never lands inside a menu or a table.
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+
+#include "console/console.h"
+#include "text/catalog.h"
+
+// What fills one "{}" of a status text: GBK bytes, a number, or a path shown
+// in full (os::DisplayPath).
+class StatusArg {
+ public:
+  StatusArg(std::string_view gbk) : kind_(Kind::kBytes), bytes_(gbk) {}
+  StatusArg(long long n) : kind_(Kind::kNumber), number_(n) {}
+  static StatusArg Path(const char* path) { return StatusArg(Kind::kPath, path); }
+
+  // Writes the piece to `out`.
+  void WriteTo(Output& out) const;
+
+ private:
+  enum class Kind { kBytes, kNumber, kPath };
+  StatusArg(Kind kind, std::string_view bytes) : kind_(kind), bytes_(bytes) {}
+
+  Kind kind_;
+  std::string_view bytes_;  // kBytes; kPath: the path, zero-terminated
+  long long number_ = 0;
+};
+
+// Whether anyone reads status lines on `io`: what a line needs (counts,
+// paths) is worked out only then.
+inline bool StatusWanted(const Console& io) { return io.status != nullptr; }
+
+// Flushes standard output, then writes text `id` as one status line, each
+// "{}" in it (never inside a GBK character) filled with the next of `args`,
+// and flushes it.  Nothing when nobody reads them; a failed write changes
+// nothing else.
+void SayStatus(Console& io, text::Id id, std::initializer_list<StatusArg> args);

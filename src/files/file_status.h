@@ -1,0 +1,27 @@
+// What the file commands tell the person at the terminal (console/status.h):
+// the file a command read or wrote, by its full path, and what it did there.
+#pragma once
+
+#include <cstddef>
+
+#include "console/console.h"
+#include "list/node.h"
+
+// 1 4 loaded `rows` records from the students file at `path`.
+void TellLoaded(Console& io, const char* path, std::size_t rows);
+
+// 1 4 could not open the students file at `path`: it is missing (the line
+// names the directory it was looked for in), or there but not readable.
+void TellNotLoaded(Console& io, const char* path, bool missing);
+
+// 8 1 wrote a row for every record of the list at `head` to the export file
+// at `path`; the line adds that the students file is as it was.
+void TellExported(Console& io, const char* path, const node* head);
+
+// 8 2 appended `appended` rows of the list at `head` to the students file at
+// `path` and skipped the rest, whose numbers the file held; when it skipped
+// any, the line says how to save the list as it is.
+void TellAppended(Console& io, const char* path, const node* head, std::size_t appended);
+
+// 8 3 emptied the students file at `path`.
+void TellCleared(Console& io, const char* path);
