@@ -212,7 +212,8 @@ TEST_P(RandomSessions, HostileInputNeverBreaksTheProgram) {
   }
   // About half the sessions hold a word of 10,000 bytes; a part of 125 tries
   // lands on either side of one half by chance.
-  EXPECT_GE(compared * 5, tried * 2) << "two in five hostile sessions or more are compared with the model";
+  EXPECT_GE(compared * 5, tried * 2)
+      << "two in five hostile sessions or more are compared with the model";
 }
 
 }  // namespace
