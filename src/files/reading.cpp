@@ -35,7 +35,7 @@ void LoadPass(OpenStudents& students, StudentsText& text, node** list, FileReadi
   std::size_t rows = 0;
   RecordStart start;
   End end;
-  LineResult res;
+  LineResult res = LineResult::kEnd;
   for (;;) {
     // The record is taken first and the row read straight into it: a copy
     // of a row just written field by field waits for those writes.  Without
