@@ -142,6 +142,41 @@ TEST_F(Allocations, EveryAllocationOfASessionMayFail) {
   EXPECT_LE(silent, 8);
 }
 
+// A UTF-8 students file, loaded and appended to while allocations fail.
+// The converters that its characters need are opened once, by the first
+// such file, and may be refused then: the session says so once and goes
+// on.  Each run fails a later allocation, until one fails none.
+TEST_F(Allocations, AUtf8FileMayMeetAnyAllocationFailing) {
+  const std::string utf8 =
+      "1001 张伟 1 19 88\n1002 欧阳娜娜 0 20 59.5\n1003 阿依古丽·买买提 0 19 75\n";
+  const std::string session = "1 4 2 3 2 " + Gbk("2001 李雷 1 20 80 ") + "8 2 1 4 2 0";
+  struct Run {
+    std::string out;
+    std::string file;
+  };
+  std::vector<Run> runs;
+  for (long k = 1;; ++k) {
+    PutFile(kTxt, utf8);
+    Run run;
+    const long total = RunCounted(session, k, &run.out);
+    run.file = *GetFile(kTxt);
+    runs.push_back(run);
+    if (k > total) break;
+  }
+  const Run& whole = runs.back();
+  ASSERT_EQ(whole.file, utf8 + "  2001      李雷        1       20    80.00\n");
+  const std::string no_memory = Gbk("内存不足");
+  for (std::size_t k = 0; k + 1 < runs.size(); ++k) {
+    const Run& r = runs[k];
+    if (CountOf(r.out, no_memory) == 0) {
+      EXPECT_BYTES(whole.out, r.out) << "allocation " << k + 1;
+    } else {
+      EXPECT_EQ(CountOf(r.out, no_memory), 1u) << "allocation " << k + 1;
+    }
+    EXPECT_TRUE(r.file == utf8 || r.file == whole.file) << "allocation " << k + 1;
+  }
+}
+
 }  // namespace
 
 namespace {

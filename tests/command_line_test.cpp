@@ -80,7 +80,8 @@ TEST(CommandLine, TheFirstOptionDecides) {
   }
   std::string help = Utf8(RunIn("C", {"--help"}).out);
   for (const char* part : {"Student_information.txt", "Student_information.csv", "  9 ", "  -1 ",
-                           "先选8再选3清空，再选8再选2追加", "man student-records"}) {
+                           "先选8再选3清空，再选8再选2追加", "可以是GBK或UTF-8编码",
+                           "追加时保持其原有编码", "man student-records"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   EXPECT_NE(Utf8(RunIn("C", {"--version"}).out).find("MIT"), std::string::npos);

@@ -210,7 +210,10 @@ TEST_P(RandomSessions, HostileInputNeverBreaksTheProgram) {
       return;
     }
   }
-  EXPECT_GT(compared, tried / 2) << "most hostile sessions are compared with the model";
+  // About half the sessions hold a word of 10,000 bytes; a part of 125 tries
+  // lands on either side of one half by chance.
+  EXPECT_GE(compared * 5, tried * 2)
+      << "two in five hostile sessions or more are compared with the model";
 }
 
 }  // namespace

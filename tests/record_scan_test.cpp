@@ -77,6 +77,8 @@ const char* Name(LineResult r) {
       return "end";
     case LineResult::kBad:
       return "bad";
+    case LineResult::kNameNotGbk:
+      return "name not GBK";
   }
   return "?";
 }

@@ -18,6 +18,7 @@ struct State {
   uint64_t span = 0;  // a multiple of 64
   bool noting = false;
   bool kept = false;
+  Encoding encoding = Encoding::kGbk;
   os::Info stamp;
 };
 State state;
@@ -77,7 +78,7 @@ void Note(int32_t id) {
   state.bits[i / 64] |= uint64_t{1} << (i % 64);
 }
 
-void Keep(const os::Info& before, const os::Info& after, std::size_t rows) {
+void Keep(const os::Info& before, const os::Info& after, std::size_t rows, Encoding encoding) {
   // A byte a number at most, beside the records' 48, and 16 KiB.
   if (!state.noting || state.bits == nullptr || state.span / 8 > uint64_t{rows} + (1 << 14) ||
       !SameStamp(before, after)) {
@@ -86,12 +87,13 @@ void Keep(const os::Info& before, const os::Info& after, std::size_t rows) {
   }
   state.noting = false;
   state.kept = true;
+  state.encoding = encoding;
   state.stamp = after;
 }
 
 bool Lookup(const os::Info& stamp, Numbers* out) {
   if (!state.kept || !SameStamp(state.stamp, stamp)) return false;
-  *out = Numbers{state.bits, static_cast<uint32_t>(state.low), state.span};
+  *out = Numbers{state.bits, static_cast<uint32_t>(state.low), state.span, state.encoding};
   return true;
 }
 

@@ -1,5 +1,5 @@
 // The student numbers the students file held when the program last read it
-// whole, and the file's stamp then.
+// whole, its encoding, and the file's stamp then.
 //
 // An append must know every number of the file.  When the file still has
 // the stamp of that reading (device, inode, size and both change times
@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "files/encoding.h"
 #include "os/os.h"
 
 namespace known {
@@ -21,18 +22,20 @@ namespace known {
 void Start();
 // A number of the file, as the reading meets it.
 void Note(int32_t id);
-// The reading took the whole file, `rows` records, between the stamps
-// `before` and `after`, which must be equal for anything to be kept.
-void Keep(const os::Info& before, const os::Info& after, std::size_t rows);
+// The reading took the whole file, `rows` records in `encoding`, between the
+// stamps `before` and `after`, which must be equal for anything to be kept.
+void Keep(const os::Info& before, const os::Info& after, std::size_t rows, Encoding encoding);
 // The file was written, or the reading did not take it whole.
 void Forget();
 
 // The bits of the file's numbers: number x is in the file when bit
-// Biased(x) - low is set, for Biased(x) - low < span.
+// Biased(x) - low is set, for Biased(x) - low < span; and the file's
+// encoding, which an append writes in.
 struct Numbers {
   const uint64_t* bits;
   uint32_t low;
   uint64_t span;
+  Encoding encoding;
 };
 // The numbers kept, when the file has `stamp` still.
 bool Lookup(const os::Info& stamp, Numbers* out);

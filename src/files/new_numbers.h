@@ -29,6 +29,8 @@ class NewNumbers {
 
   // A number the file holds; false when memory ran out.
   bool AddFromFile(int32_t id);
+  // Forgets the numbers added, for a reading of the file from its start.
+  void ForgetFileNumbers() { count_ = 0; }
   // Decides for the list at `head`, after every number of the file, or with
   // `kept`, the file's numbers kept from an earlier reading, in place of
   // AddFromFile; false when memory ran out.

@@ -126,12 +126,16 @@ bool OpenStudents::Settle(Use use) {
   return false;
 }
 
-void OpenStudents::EndReading(bool whole, std::size_t rows) {
+void OpenStudents::ReadAgain() {
+  if (noting_) known::Start();
+}
+
+void OpenStudents::EndReading(bool whole, std::size_t rows, Encoding encoding) {
   os::Info after;
   if (!noting_ || !whole || !file_.GetInfo(&after)) {
     Forget();
     return;
   }
-  known::Keep(info_, after, rows);
+  known::Keep(info_, after, rows, encoding);
   noting_ = false;
 }

@@ -51,9 +51,11 @@ class OpenStudents {
   bool KeptNumbers(known::Numbers* out) const { return known::Lookup(info_, out); }
   // A load met number `id` in the file.
   void Note(int32_t id) { known::Note(id); }
-  // A load ended, having read `rows` records and the file whole or not:
-  // only a whole reading of an unchanged file is kept.
-  void EndReading(bool whole, std::size_t rows);
+  // A load reads the file again from its start.
+  void ReadAgain();
+  // A load ended, having read `rows` records in `encoding` and the file
+  // whole or not: only a whole reading of an unchanged file is kept.
+  void EndReading(bool whole, std::size_t rows, Encoding encoding);
   // Before the first byte of the file changes.
   void WillChange() { Forget(); }
 

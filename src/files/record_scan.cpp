@@ -6,6 +6,7 @@
 
 #include "base/words.h"
 #include "console/reader.h"
+#include "console/terminal.h"
 
 namespace {
 
@@ -26,11 +27,16 @@ const char* SkipBlanks(const char* p, const char* end) {
   return p;
 }
 
+// What a converting source puts for a character without a GBK form: a name
+// that holds one is the general readers' to see.
+constexpr char kMark = static_cast<char>(kUnconvertible);
+
 struct Scan {
   const char* p;
   const char* end;
   long breaks = 0;
   bool after_cr;
+  bool marks;  // the source may put kMark in a name
 
   // Takes white space; with `through_line`, stops after the first LF and
   // says so.
@@ -84,6 +90,9 @@ struct Scan {
       if (*p == '\0' || p - start >= kMaxName) return false;
     }
     if (p == start || p == end) return false;
+    if (marks && std::memchr(start, kMark, static_cast<std::size_t>(p - start)) != nullptr) {
+      return false;
+    }
     std::memcpy(name, start, static_cast<std::size_t>(p - start));
     name[p - start] = '\0';
     return true;
@@ -207,6 +216,12 @@ bool EndsWord(uint64_t w, int bytes) {
   return false;
 }
 
+// Whether some byte of the low `bytes` bytes of w is kMark.
+bool HasMark(uint64_t w, int bytes) {
+  const uint64_t x = (~w & Low(bytes)) | (~Low(bytes) & kEach);  // a mark is now a zero
+  return ((x - kEach) & ~x & (0x80 * kEach)) != 0;
+}
+
 // The row the program writes, when no value is wider than its field: 43
 // bytes and a line break, every field in its columns:
 //   id [0,6) ' ' name [7,16) "   " sex [19,25) "   " age [28,34) "   " score [37,43) '\n'
@@ -218,7 +233,7 @@ bool EndsWord(uint64_t w, int bytes) {
 // blanks that follow belong to the next record's white space, which the next
 // read skips.  Returns the bytes of the row with its line break, 0 for a row
 // not laid out so.
-std::size_t FixedRow(const char* p, const char* end, node* r) {
+std::size_t FixedRow(const char* p, const char* end, bool marks, node* r) {
   const char* const row = p;
   if (end - p < 47) return 0;
   int32_t id = 0;
@@ -262,6 +277,7 @@ std::size_t FixedRow(const char* p, const char* end, node* r) {
   if (hi == 0 || IsSpace(static_cast<int>(hi))) return 0;
   const int pad = Padding(lo, 8);
   if (pad < 8 && EndsWord(lo >> (8 * pad), 8 - pad)) return 0;
+  if (marks && (hi == kUnconvertible || (pad < 8 && HasMark(lo >> (8 * pad), 8 - pad)))) return 0;
   int32_t sex, age;
   if (!SmallInt(p + 19, &sex) && !FixedInt(p + 19, &sex)) return 0;
   if (!SmallInt(p + 28, &age) && !FixedInt(p + 28, &age)) return 0;
@@ -289,12 +305,11 @@ std::size_t FixedRow(const char* p, const char* end, node* r) {
 }  // namespace
 
 bool ScanRecordLine(Input& in, node* r) {
-  // A mark for a character without a GBK form is the general readers' to see.
-  if (in.marks_unconvertible) return false;
   std::string_view bytes = in.Buffered();
   // Leading blanks (the id's padding) are white space before the record.
   if (!in.after_cr) {
-    if (std::size_t taken = FixedRow(bytes.data(), bytes.data() + bytes.size(), r)) {
+    if (std::size_t taken =
+            FixedRow(bytes.data(), bytes.data() + bytes.size(), in.marks_unconvertible, r)) {
       in.Advance(taken);
       ++in.line_breaks;
       return true;
@@ -305,7 +320,7 @@ bool ScanRecordLine(Input& in, node* r) {
   std::size_t taken;
   long breaks;
   {
-    Scan s{bytes.data(), bytes.data() + bytes.size(), 0, in.after_cr};
+    Scan s{bytes.data(), bytes.data() + bytes.size(), 0, in.after_cr, in.marks_unconvertible};
     if (!s.Int(&got.id) || !s.Name(got.name) || !s.Int(&got.sex) || !s.Int(&got.age) ||
         !s.Score(&got.score)) {
       return false;

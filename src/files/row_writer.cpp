@@ -1,7 +1,9 @@
 #include "files/row_writer.h"
 
 #include <cstring>
+#include <string_view>
 
+#include "files/unicode.h"
 #include "list/row.h"
 
 bool RowWriter::Add(const char* data, std::size_t n) {
@@ -15,8 +17,20 @@ bool RowWriter::Add(const char* data, std::size_t n) {
 
 bool RowWriter::AddRow(const node& r) {
   if (failed_) return false;
-  if (used_ + kMaxRow > kCapacity && !Finish()) return false;
-  std::size_t n = FormatRow(r, buf_ + used_);
+  // A GBK byte becomes at most three in UTF-8.
+  const std::size_t room = utf8_ ? 3 * kMaxRow : kMaxRow;
+  if (used_ + room > kCapacity && !Finish()) return false;
+  std::size_t n;
+  if (utf8_) {
+    char row[kMaxRow];
+    if (unicode::Utf8Of(std::string_view(row, FormatRow(r, row)), buf_ + used_, &n) !=
+        unicode::Answer::kFound) {
+      failed_ = true;
+      return false;
+    }
+  } else {
+    n = FormatRow(r, buf_ + used_);
+  }
   used_ += n;
   bytes_ += n;
   return true;

@@ -1,4 +1,5 @@
-// Collects record rows and writes them to a file in large pieces.
+// Collects record rows and writes them to a file in large pieces, in GBK or
+// in UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +9,9 @@
 
 class RowWriter {
  public:
-  explicit RowWriter(os::File& file) : file_(file) {}
+  // With `utf8`, each row goes out in UTF-8; its name must have a UTF-8
+  // form (unicode::Utf8Of), else the row fails as a write would.
+  explicit RowWriter(os::File& file, bool utf8 = false) : file_(file), utf8_(utf8) {}
   RowWriter(const RowWriter&) = delete;
   RowWriter& operator=(const RowWriter&) = delete;
 
@@ -26,6 +29,7 @@ class RowWriter {
   static constexpr std::size_t kCapacity = 1 << 16;
   static constexpr std::size_t kWritebackEvery = 1 << 22;
   os::File& file_;
+  bool utf8_;
   std::size_t unsynced_ = 0;
   std::size_t used_ = 0;
   unsigned long long bytes_ = 0;

@@ -8,8 +8,10 @@
 #include "files/known_numbers.h"
 #include "files/new_numbers.h"
 #include "files/open_students.h"
+#include "files/reading.h"
 #include "files/record_scan.h"
 #include "files/row_writer.h"
+#include "files/unicode.h"
 #include "list/row.h"
 
 namespace {
@@ -26,33 +28,41 @@ LineResult AfterField(NameResult r) {
 
 }  // namespace
 
-LineResult ReadRecordLine(Input& in, node* r) {
+namespace {
+
+// Whether the line ahead, up to its end or as far as a reader may look,
+// holds a comma: a file whose fields a spreadsheet separated so.
+bool CommaAhead(Input& in) {
+  for (std::size_t i = 0; i < Input::kMaxLookAhead; ++i) {
+    const int c = in.Peek(i);
+    if (c < 0 || c == '\n' || c == '\r') return false;
+    if (c == ',') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+LineResult ReadRecordLine(Input& in, node* r, RecordStart* start) {
   if (ScanRecordLine(in, r)) return LineResult::kRecord;
+  // A record that does not read is told by the line it starts on.
+  SkipSpace(in);
+  if (start != nullptr) {
+    start->line = in.line_breaks + 1;
+    start->commas = CommaAhead(in);
+  }
   ReadResult id = ReadInt(in, &r->id);
   if (id == ReadResult::kEnd) return LineResult::kEnd;
   if (id != ReadResult::kOk) return LineResult::kBad;
-  LineResult res = AfterField(ReadName(in, r->name));
+  const NameResult name = ReadName(in, r->name);
+  if (name == NameResult::kNotGbk) return LineResult::kNameNotGbk;
+  LineResult res = AfterField(name);
   if (res == LineResult::kRecord) res = AfterField(ReadInt(in, &r->sex));
   if (res == LineResult::kRecord) res = AfterField(ReadInt(in, &r->age));
   if (res == LineResult::kRecord) res = AfterField(ReadFloat(in, &r->score));
   if (res == LineResult::kRecord) SkipSpaceThroughLine(in);
   return res;
 }
-
-namespace {
-
-long FileSource(void* file, char* buf, std::size_t n) {
-  return static_cast<os::File*>(file)->Read(buf, n);
-}
-
-void WriteBadLine(Console& io, const Input& in, text::Id ending) {
-  char number[24];
-  io.Write(text::kBadLine);
-  io.Write(std::string_view(number, FormatCount(in.line_breaks + 1, number)));
-  io.Line(ending);
-}
-
-}  // namespace
 
 void RecoverAtStart(Console& io) {
   OpenStudents students(io);
@@ -62,81 +72,84 @@ void RecoverAtStart(Console& io) {
 node* ReadFile(Console& io) {
   OpenStudents students(io);
   if (!students.Open(OpenStudents::Use::kLoad)) return nullptr;
-  os::File& f = students.file();
-  Input in(FileSource, &f, nullptr);
-  if (in.Peek() < 0 && !in.failed()) {
-    io.Line(text::kEmptyFile);
-    TellLoaded(io, students.path(), 0);
-    return nullptr;
-  }
   node* head = nullptr;
-  node* rear = nullptr;
-  std::size_t rows = 0;
-  bool whole = false;
-  for (;;) {
-    // The record is taken first and the row read straight into it: a copy
-    // of a row just written field by field waits for those writes.  Without
-    // memory the row is still read, to know whether there was one to lose.
-    // At the end of the file no record is taken.
-    if (in.Peek() < 0) {
-      whole = !in.failed();
+  const FileReading reading = LoadRecords(students, &head);
+  switch (reading.end) {
+    case FileReading::End::kEmpty:
+      io.Line(text::kEmptyFile);
       break;
-    }
-    node* r = NewNode();
-    node typed{};
-    LineResult res = ReadRecordLine(in, r != nullptr ? r : &typed);
-    if (res == LineResult::kEnd || res == LineResult::kBad || in.failed()) {
-      FreeNode(r);
-      if (res == LineResult::kBad && !in.failed()) WriteBadLine(io, in, text::kBadLineLoaded);
-      whole = res == LineResult::kEnd && !in.failed();
+    case FileReading::End::kUtf16:
+      SayUtf16(io, reading.encoding, true);
       break;
-    }
-    if (r == nullptr) {
+    case FileReading::End::kBad:
+      SayBadRecord(io, reading, true);
+      break;
+    case FileReading::End::kNoMemory:
       io.Line(text::kLoadNoMemory);
       break;
-    }
-    (head == nullptr ? head : rear->next) = r;
-    rear = r;
-    students.Note(r->id);
-    ++rows;
-    if (res == LineResult::kCutShort) break;
+    case FileReading::End::kFailed:
+      io.Line(text::kLoadReadFailed);
+      break;
+    case FileReading::End::kWhole:
+    case FileReading::End::kCutShort:
+      break;
   }
-  if (in.failed()) io.Line(text::kLoadReadFailed);
   // The file's numbers are kept for a later append, if it read whole.
-  students.EndReading(whole, rows);
-  TellLoaded(io, students.path(), rows);
+  students.EndReading(reading.end == FileReading::End::kWhole, reading.rows, reading.encoding);
+  TellLoaded(io, students.path(), reading.rows);
   return head;
 }
 
 namespace {
 
-// Reads the student numbers of the whole file into `numbers`; false after
-// one line saying why not.
-bool ReadIds(Console& io, os::File& f, NewNumbers& numbers) {
-  Input in(FileSource, &f, nullptr);
-  // Only the number of each row is used: one scratch record serves them all.
-  node row{};
-  for (;;) {
-    LineResult res = ReadRecordLine(in, &row);
-    if (in.failed()) {
+// Says why an append cannot go on after reading the file's numbers, if it
+// cannot: true when it can.
+bool CanAppendAfter(Console& io, const FileReading& reading) {
+  switch (reading.end) {
+    case FileReading::End::kWhole:
+    case FileReading::End::kEmpty:
+      return true;
+    case FileReading::End::kFailed:
       io.Line(text::kAppendReadFailed);
       return false;
-    }
-    if (res == LineResult::kEnd) return true;
-    if (res == LineResult::kBad) {
-      WriteBadLine(io, in, text::kBadLineNotAppended);
+    case FileReading::End::kBad:
+      SayBadRecord(io, reading, false);
       return false;
-    }
     // A row written behind a cut-short record would become its missing fields.
-    if (res == LineResult::kCutShort) {
+    case FileReading::End::kCutShort:
       io.Line(text::kCutShortNotAppended);
       return false;
-    }
-    if (!numbers.AddFromFile(row.id)) {
+    case FileReading::End::kNoMemory:
+      io.Line(text::kAppendNoMemory);
+      return false;
+    case FileReading::End::kUtf16:
+      SayUtf16(io, reading.encoding, false);
+      return false;
+  }
+  return false;
+}
+
+// Whether every name the append writes has a UTF-8 form; false after one
+// line naming the record whose name has none.
+bool NamesHaveUtf8(Console& io, const node* head, const NewNumbers& numbers) {
+  std::size_t pos = 0;
+  for (const node* r = head; r != nullptr; r = r->next, ++pos) {
+    if (!numbers.Appends(pos)) continue;
+    char utf8[3 * kNameSize];
+    std::size_t made;
+    const unicode::Answer a = unicode::Utf8Of(r->name, utf8, &made);
+    if (a == unicode::Answer::kFound) continue;
+    if (a == unicode::Answer::kUnavailable) {
       io.Line(text::kAppendNoMemory);
       return false;
     }
+    char number[24];
+    io.Write(text::kNameNoUtf8);
+    io.Write(std::string_view(number, FormatCount(r->id, number)));
+    io.Line(text::kNameNoUtf8End);
+    return false;
   }
+  return true;
 }
 
 // Writes the rows of the records that `numbers` appends, in list order.
@@ -152,14 +165,10 @@ bool WriteNewRows(RowWriter& out, const node* head, const NewNumbers& numbers,
   return out.Finish();
 }
 
-}  // namespace
-
-namespace {
-
 // Writes the rows, through a journal where one can be made; false after one
 // line saying that they could not be written, and the file then is as it was.
 bool AppendRows(Console& io, OpenStudents& students, const node* head, const NewNumbers& numbers,
-                bool line_break_first) {
+                bool line_break_first, bool utf8) {
   os::File& f = students.file();
   const uint64_t size = students.info().size;
   // The rows go to the journal first.  Where no journal can be made for lack
@@ -178,7 +187,7 @@ bool AppendRows(Console& io, OpenStudents& students, const node* head, const New
     return false;
   }
   const bool journaled = began == Journal::Began::kReady;
-  RowWriter out(journaled ? journal.rows() : f);
+  RowWriter out(journaled ? journal.rows() : f, utf8);
   bool ok = WriteNewRows(out, head, numbers, line_break_first);
   if (!journaled) {
     if (ok && out.wrote_any() && !f.Sync()) ok = false;
@@ -221,13 +230,18 @@ bool AddFile(Console& io, const node* head) {
   const uint64_t size = students.info().size;
   // Sized from the file: a row as the program writes it has 44 bytes.
   NewNumbers numbers(static_cast<std::size_t>(size / 40));
-  // The file unchanged since it was read whole: its numbers are known.
+  // The file unchanged since it was read whole: its numbers, and its
+  // encoding, are known.
   known::Numbers in_file;
+  Encoding encoding;
   bool decided;
   if (students.KeptNumbers(&in_file)) {
+    encoding = in_file.encoding;
     decided = numbers.Decide(head, &in_file);
   } else {
-    if (!ReadIds(io, f, numbers)) return false;
+    const FileReading reading = ReadNumbers(f, numbers);
+    if (!CanAppendAfter(io, reading)) return false;
+    encoding = reading.encoding;
     decided = numbers.Decide(head);
   }
   if (!decided) {
@@ -239,14 +253,18 @@ bool AddFile(Console& io, const node* head) {
     TellAppended(io, students.path(), head, 0);
     return true;
   }
+  const bool utf8 = IsUtf8(encoding);
+  if (utf8 && !NamesHaveUtf8(io, head, numbers)) return false;
   students.WillChange();
-  // A last byte that is not white space would run into the first new row.
+  // A last byte that is not white space would run into the first new row;
+  // a byte-order mark alone is no row.
+  const uint64_t text_start = encoding == Encoding::kUtf8WithBom ? kUtf8BomBytes : 0;
   char last = '\n';
-  if (size > 0 && f.ReadAt(&last, 1, size - 1) != 1) {
+  if (size > text_start && f.ReadAt(&last, 1, size - 1) != 1) {
     io.Line(text::kAppendReadFailed);
     return false;
   }
-  if (!AppendRows(io, students, head, numbers, !IsSpace(static_cast<unsigned char>(last)))) {
+  if (!AppendRows(io, students, head, numbers, !IsSpace(static_cast<unsigned char>(last)), utf8)) {
     return false;
   }
   TellAppended(io, students.path(), head, numbers.appended());

@@ -4,6 +4,8 @@
 // A record line is what "%d%s %d%d%f\n" reads: student number, name (one
 // word), sex, age and score, separated by any white space, the white space
 // after the score included.  The program writes each record as its record row.
+// The file may be GBK or UTF-8 (students_text.h); the program reads it as GBK
+// and appends to it in its own encoding.
 #pragma once
 
 #include "console/console.h"
@@ -11,29 +13,41 @@
 #include "list/node.h"
 
 enum class LineResult {
-  kRecord,    // all five fields read
-  kCutShort,  // the input ended after the student number and before the score
-  kEnd,       // only white space was left
-  kBad,       // a field does not read; the line of its first byte is in.line_breaks + 1
+  kRecord,      // all five fields read
+  kCutShort,    // the input ended after the student number and before the score
+  kEnd,         // only white space was left
+  kBad,         // a field does not read
+  kNameNotGbk,  // the name holds a kUnconvertible of the source (terminal.h)
+};
+
+// Where a record that did not read starts.
+struct RecordStart {
+  long line = 0;        // its line, from 1
+  bool commas = false;  // that line holds a comma from the record's start on
 };
 
 // Reads one record line into the payload of `r`.  On kCutShort the fields
-// not reached keep the values they had.
-LineResult ReadRecordLine(Input& in, node* r);
+// not reached keep the values they had; on kBad and kNameNotGbk, `start`
+// (when given) says where the record starts.
+LineResult ReadRecordLine(Input& in, node* r, RecordStart* start = nullptr);
 
 // Loads the students file as a new list in file order.  A missing file gets
-// "file not found", a file of no bytes "empty file", each as a line, and the
-// empty list.  Content that does not read, a failed read or an exhausted heap
-// ends the load with one line; the records before it are kept.  A status
-// line (file_status.h) names the file and the records loaded, or where the
-// file was looked for.
+// "file not found", a file of no bytes (or only a byte-order mark) "empty
+// file", a UTF-16 file a line that says how to save it instead, each as a
+// line, and the empty list.  Content that does not read (a name GBK cannot
+// represent included), a failed read or an exhausted heap ends the load
+// with one line; the records before it are kept.  A status line
+// (file_status.h) names the file and the records loaded, or where the file
+// was looked for.
 node* ReadFile(Console& io);
 
 // Appends to the students file the row of each record of the list whose
 // student number the file does not hold yet, counting rows this call appends;
-// creates the file if missing.  Writes nothing, and says why in one line,
-// when the file holds content that does not read or ends in a cut-short
-// record.  The rows are journalled first (journal.h), so that the file
+// creates the file if missing.  The rows are in the file's encoding: UTF-8
+// in a UTF-8 file (a byte-order mark stays where it is), GBK otherwise.
+// Writes nothing, and says why in one line, when the file holds content that
+// does not read, ends in a cut-short record or is UTF-16, or when a name to
+// be written in UTF-8 is no GBK text.  The rows are journalled first (journal.h), so that the file
 // gains all of them or none, even when the program is killed; where the
 // directory may not be written there is no journal, and a failed write cuts
 // the file back.  Either way a failed write leaves the file as it was.

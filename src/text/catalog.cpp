@@ -106,6 +106,15 @@ constexpr Entry kTexts[] = {
     {kBadLine, "学生文件第"},
     {kBadLineLoaded, "行无法读取，只载入了此前的记录"},
     {kBadLineNotAppended, "行无法读取，未追加任何记录"},
+    {kCommasLoaded, "行无法读取（各字段之间应以空格分隔，而不是逗号），只载入了此前的记录"},
+    {kCommasNotAppended, "行无法读取（各字段之间应以空格分隔，而不是逗号），未追加任何记录"},
+    {kNameNotGbkLoaded, "行的姓名含有GBK无法表示的字符，只载入了此前的记录"},
+    {kNameNotGbkNotAppended, "行的姓名含有GBK无法表示的字符，未追加任何记录"},
+    {kNameNoUtf8, "学号为"},
+    {kNameNoUtf8End, "的记录的姓名不是有效的GBK文字，无法写入UTF-8编码的学生文件，未追加任何记录"},
+    {kUtf16File, "Student_information.txt是UTF-16 "},
+    {kUtf16NotLoaded, "编码，无法载入，请用编辑器将其另存为UTF-8或GBK编码"},
+    {kUtf16NotAppended, "编码，未追加任何记录，请用编辑器将其另存为UTF-8或GBK编码"},
     {kCutShortNotAppended, "学生文件的最后一条记录不完整，未追加任何记录"},
     {kLoadReadFailed, "读取文件Student_information.txt时出错，只载入了此前的记录"},
     {kAppendReadFailed, "读取文件Student_information.txt时出错，未追加任何记录"},
@@ -144,6 +153,8 @@ constexpr Entry kTexts[] = {
      "程序把两个文件保存在当前目录中：\n"
      "  Student_information.txt  学生文件：1-4载入，8-2追加，8-3清空\n"
      "  Student_information.csv  导出文件：8-1重写；程序不会读取它\n"
+     "学生文件可以是GBK或UTF-8编码（带不带BOM均可），追加时保持其原有编码；\n"
+     "导出文件总是GBK编码。\n"
      "一级菜单（在“请输入菜单序列:”处输入数字）：\n"
      "  0   退出程序（不保存）\n"
      "  1   创建学生记录链表：1头插法 2尾插法 3按学号有序 4打开学生信息文件\n"

@@ -68,10 +68,24 @@ enum Id : int {
   kBadDeletePos,
 
   // Our own answers to files that do not read or cannot be written, each as a
-  // line; kBadLine is followed by a line number and one of the two endings.
+  // line; kBadLine is followed by a line number and one of the six endings:
+  // the record does not read (its line holds commas, or not), or its name
+  // holds a character GBK cannot represent; loading or appending.
   kBadLine,
   kBadLineLoaded,
   kBadLineNotAppended,
+  kCommasLoaded,
+  kCommasNotAppended,
+  kNameNotGbkLoaded,
+  kNameNotGbkNotAppended,
+  // A name to be appended to a UTF-8 file that is no GBK text: then its
+  // student number, then kNameNoUtf8End.
+  kNameNoUtf8,
+  kNameNoUtf8End,
+  // A UTF-16 file: then "LE" or "BE", then loading's or appending's ending.
+  kUtf16File,
+  kUtf16NotLoaded,
+  kUtf16NotAppended,
   kCutShortNotAppended,
   kLoadReadFailed,
   kAppendReadFailed,

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "support/gbk.h"
+
 std::string RandomSession::Input() const {
   std::string all;
   for (const std::string& s : steps) all += s;
@@ -160,18 +162,42 @@ class Gen {
     return chunk;
   }
 
+  // A students file as an editor may have saved it: in UTF-8 now and then,
+  // with a byte-order mark or without.
   std::optional<std::string> StudentsFile() {
-    switch (Pick(hostile_ ? 7 : 5)) {
+    std::optional<std::string> file = GbkStudentsFile();
+    if (!file || !Chance(25)) return file;
+    std::string utf8 = Utf8(*file);
+    if (hostile_ && Chance(30)) {
+      // Characters that GBK lacks, a byte that is no UTF-8.
+      static const char* kOdd[] = {"\xF0\x9F\x98\x80", "\xED\x95\x9C", "\xC3\xB1", "\xFF"};
+      utf8.insert(static_cast<std::size_t>(Pick(static_cast<int>(utf8.size()) + 1)), kOdd[Pick(4)]);
+    }
+    if (Chance(40)) utf8.insert(0, "\xEF\xBB\xBF");
+    return utf8;
+  }
+
+  std::optional<std::string> GbkStudentsFile() {
+    switch (Pick(hostile_ ? 9 : 6)) {
       case 0:
         return std::nullopt;
       case 1:
         return Chance(50) ? "" : "\n";
+      case 5: {  // as a spreadsheet saves it
+        std::string csv = Chance(50) ? Gbk("学号,姓名,性别,年龄,成绩\r\n") : "";
+        for (int i = 1 + Pick(3); i > 0; --i) {
+          csv += Id() + "," + Name() + "," + SmallInt() + "," + SmallInt() + "," + Score() + "\r\n";
+        }
+        return csv;
+      }
+      case 7:  // UTF-16, which is not read
+        return std::string(Chance(50) ? "\xFF\xFE" : "\xFE\xFF") + std::string("1\0 \0", 4);
       case 6: {  // ends in a record cut short
         std::string rows;
         for (int i = Pick(4); i > 0; --i) rows += Record() + "\n";
         return rows + Id() + Sep() + Name() + (Chance(50) ? Sep() + SmallInt() : "");
       }
-      case 5: {
+      case 8: {
         std::string bad;
         for (int i = Pick(4); i > 0; --i) bad += Record() + Sep();
         return bad + Junk() + Sep() + Record();

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "model/encodings.h"
 #include "support/gbk.h"
 
 namespace {
@@ -28,7 +29,7 @@ struct Reader {
   const std::string& s;
   std::size_t pos = 0;
 
-  enum Got { kOk, kBad, kRange, kEnd, kLong, kNul };
+  enum Got { kOk, kBad, kRange, kEnd, kLong, kNul, kNotGbk };
 
   void SkipWs() {
     while (pos < s.size() && Space(s[pos])) ++pos;
@@ -44,6 +45,12 @@ struct Reader {
     }
     return n;
   }
+  // A comma on the line from pos, within the 8192 bytes a reader may look
+  // ahead.
+  bool CommaAhead() const {
+    std::size_t end = s.find_first_of(",\r\n", pos);
+    return end != std::string::npos && s[end] == ',' && end - pos < 8192;
+  }
   Got Int(int32_t* v) {
     SkipWs();
     if (pos == s.size()) return kEnd;
@@ -57,12 +64,14 @@ struct Reader {
     *v = static_cast<int32_t>(x);
     return kOk;
   }
-  Got Name(std::string* name) {
+  // With `marks`, 0xFF stands for a character that GBK lacks.
+  Got Name(std::string* name, bool marks = false) {
     SkipWs();
     if (pos == s.size()) return kEnd;
     std::size_t start = pos;
     while (pos < s.size() && !Space(s[pos])) ++pos;
     std::string word = s.substr(start, pos - start);
+    if (marks && word.find('\xFF') != std::string::npos) return kNotGbk;
     if (word.size() > 19) return kLong;
     if (word.find('\0') != std::string::npos) return kNul;
     *name = word;
@@ -141,6 +150,19 @@ struct Texts {
   std::string bad_delete = Gbk("该位置没有记录\n");
   std::string bad_line = Gbk("学生文件第%ld行无法读取，只载入了此前的记录\n");
   std::string bad_line_append = Gbk("学生文件第%ld行无法读取，未追加任何记录\n");
+  std::string commas =
+      Gbk("学生文件第%ld行无法读取（各字段之间应以空格分隔，而不是逗号），只载入了此前的记录\n");
+  std::string commas_append =
+      Gbk("学生文件第%ld行无法读取（各字段之间应以空格分隔，而不是逗号），未追加任何记录\n");
+  std::string not_gbk = Gbk("学生文件第%ld行的姓名含有GBK无法表示的字符，只载入了此前的记录\n");
+  std::string not_gbk_append = Gbk("学生文件第%ld行的姓名含有GBK无法表示的字符，未追加任何记录\n");
+  std::string no_utf8 =
+      Gbk("学号为%d的记录的姓名不是有效的GBK文字，无法写入UTF-8编码的学生文件，未追加任何记录\n");
+  std::string utf16 =
+      Gbk("Student_information.txt是UTF-16 %s编码，无法载入，请用编辑器将其另存为UTF-8或GBK编码\n");
+  std::string utf16_append =
+      Gbk("Student_information.txt是UTF-16 "
+          "%s编码，未追加任何记录，请用编辑器将其另存为UTF-8或GBK编码\n");
   std::string cut_short = Gbk("学生文件的最后一条记录不完整，未追加任何记录\n");
   // Status lines, without their line break; %s and %d as named.
   std::string loaded = "已从%s载入%d条记录";
@@ -179,19 +201,30 @@ void ExchangeSort(std::vector<Rec>& v) {
 
 enum class FileRead { kAll, kBadLine, kCutShort };
 
+// Where and why a record did not read.
+struct BadRecord {
+  long line = 0;  // where it starts
+  bool commas = false;
+  bool not_gbk = false;
+};
+
 // Reads records from a students file's text as the loader does.
-FileRead ParseStudents(const std::string& text, std::vector<Rec>* recs, long* bad_line) {
-  Reader r{text};
+FileRead ParseStudents(const ModelText& text, std::vector<Rec>* recs, BadRecord* why) {
+  Reader r{text.gbk};
+  const bool marks = text.kind == ModelText::kUtf8 || text.kind == ModelText::kUtf8WithBom;
   for (;;) {
     Rec rec{0, "", 0, 0, 0.0f};
+    r.SkipWs();
+    const long line = r.LineHere();
+    const bool commas = r.CommaAhead();
     Reader::Got g = r.Int(&rec.id);
     if (g == Reader::kEnd) return FileRead::kAll;
     auto bad = [&] {
-      *bad_line = r.LineHere();
+      *why = {line, commas, g == Reader::kNotGbk};
       return FileRead::kBadLine;
     };
     if (g != Reader::kOk) return bad();
-    g = r.Name(&rec.name);
+    g = r.Name(&rec.name, marks);
     if (g == Reader::kOk) g = r.Int(&rec.sex);
     if (g == Reader::kOk) g = r.Int(&rec.age);
     if (g == Reader::kOk) g = r.Float(&rec.score);
@@ -332,13 +365,16 @@ class Session {
       if (dir_) Say(Format(t.not_here, dir_->c_str()));
       return;
     }
-    if (!txt_->empty()) {
-      long line = 0;
-      if (ParseStudents(*txt_, &list_, &line) == FileRead::kBadLine) {
-        out_ += Format(t.bad_line, line);
-      }
-    } else {
+    const ModelText text = ReadStudentsText(*txt_);
+    if (text.kind == ModelText::kUtf16Le || text.kind == ModelText::kUtf16Be) {
+      out_ += Format(t.utf16, text.kind == ModelText::kUtf16Le ? "LE" : "BE");
+    } else if (text.gbk.empty()) {
       out_ += t.empty_file;
+    } else {
+      BadRecord why;
+      if (ParseStudents(text, &list_, &why) == FileRead::kBadLine) {
+        out_ += Format(why.not_gbk ? t.not_gbk : why.commas ? t.commas : t.bad_line, why.line);
+      }
     }
     saved_ = Keys(list_);
     if (dir_) Say(Format(t.loaded, PathOf(kStudents).c_str(), static_cast<int>(list_.size())));
@@ -348,10 +384,23 @@ class Session {
     const Texts& t = T();
     if (!txt_) txt_ = "";
     std::vector<Rec> in_file;
-    long line = 0;
-    FileRead f = list_.empty() ? FileRead::kAll : ParseStudents(*txt_, &in_file, &line);
+    // An empty list is appended before the file is read.
+    ModelText text;
+    BadRecord why;
+    FileRead f = FileRead::kAll;
+    if (!list_.empty()) {
+      text = ReadStudentsText(*txt_);
+      if (text.kind == ModelText::kUtf16Le || text.kind == ModelText::kUtf16Be) {
+        out_ += Format(t.utf16_append, text.kind == ModelText::kUtf16Le ? "LE" : "BE");
+        return;
+      }
+      f = ParseStudents(text, &in_file, &why);
+    }
     if (f == FileRead::kBadLine) {
-      out_ += Format(t.bad_line_append, line);
+      out_ += Format(why.not_gbk  ? t.not_gbk_append
+                     : why.commas ? t.commas_append
+                                  : t.bad_line_append,
+                     why.line);
       return;
     }
     if (f == FileRead::kCutShort) {
@@ -361,15 +410,27 @@ class Session {
     std::set<int32_t> ids;
     for (const Rec& r : in_file) ids.insert(r.id);
     std::string rows;
+    // A UTF-8 file gets UTF-8 rows, or none when a name has no UTF-8 form.
+    const bool utf8 = text.kind == ModelText::kUtf8 || text.kind == ModelText::kUtf8WithBom;
+    std::optional<int32_t> no_utf8;
     int appended = 0;
     for (const Rec& r : list_) {
-      if (ids.insert(r.id).second) {
+      if (!ids.insert(r.id).second) continue;
+      ++appended;
+      if (!utf8) {
         rows += Row(r);
-        ++appended;
+      } else if (std::optional<std::string> row = ToUtf8(Row(r))) {
+        rows += *row;
+      } else if (!no_utf8) {
+        no_utf8 = r.id;
       }
     }
+    if (no_utf8) {
+      out_ += Format(t.no_utf8, *no_utf8);
+      return;
+    }
     if (!rows.empty()) {
-      if (!txt_->empty() && !Space(txt_->back())) *txt_ += "\n";
+      if (txt_->size() > text.bom && !Space(txt_->back())) *txt_ += "\n";
       *txt_ += rows;
     }
     saved_ = Keys(list_);

@@ -1,0 +1,46 @@
+// Reading the whole students file, as records for a load or as student
+// numbers for an append, in the file's own encoding (students_text.h): when
+// the encoding turns out to be other than the file's first bytes suggested,
+// the reading starts again from the start, and nothing of the wrong one is
+// kept or said.
+#pragma once
+
+#include <cstddef>
+
+#include "console/console.h"
+#include "files/encoding.h"
+#include "files/new_numbers.h"
+#include "files/open_students.h"
+#include "files/students_file.h"
+#include "list/node.h"
+
+struct FileReading {
+  enum class End {
+    kWhole,     // to the end of the file
+    kEmpty,     // the file holds no text: no bytes, or a byte-order mark only
+    kBad,       // a record does not read: `bad` and `start` say how and where
+    kCutShort,  // the last record lacks fields
+    kNoMemory,
+    kFailed,  // reading the file failed
+    kUtf16,   // the file is UTF-16 (`encoding`), and was not read
+  };
+  End end = End::kWhole;
+  LineResult bad = LineResult::kBad;  // kBad or kNameNotGbk
+  RecordStart start;
+  Encoding encoding = Encoding::kGbk;
+  std::size_t rows = 0;  // the records read
+};
+
+// Loads the records of the file open in `students`, in file order, as a new
+// list at *head, noting each number with `students`.  A record cut short at
+// the end is kept; an exhausted heap keeps what was read.
+FileReading LoadRecords(OpenStudents& students, node** head);
+
+// Reads the student numbers of the whole file `f`, open at its start, into
+// `numbers`.
+FileReading ReadNumbers(os::File& f, NewNumbers& numbers);
+
+// The line for a record that does not read, when `loading` or appending.
+void SayBadRecord(Console& io, const FileReading& reading, bool loading);
+// The line for a UTF-16 file, which is neither loaded nor appended to.
+void SayUtf16(Console& io, Encoding encoding, bool loading);

@@ -1,0 +1,250 @@
+// Students files as editors save them: UTF-8 with a byte-order mark or
+// without, CR LF, GBK whose bytes look like UTF-8, UTF-16.  A UTF-8 file
+// reads exactly as its GBK twin; what is not UTF-8 reads as today.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "files/unicode.h"
+#include "support/faults.h"
+#include "support/files.h"
+#include "support/gbk.h"
+#include "support/session.h"
+#include "support/texts.h"
+
+namespace {
+
+using namespace want;
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+// A class as an editor saves it (this file is UTF-8): Chinese names, one
+// of nine characters (27 bytes in UTF-8, 18 in GBK), one with the middle
+// dot of transliterated names (two bytes in UTF-8), an ASCII one.
+const std::string kClass =
+    "1001 张伟 1 19 88\n"
+    "1002 一二三四五六七八九 0 20 59.5\n"
+    "1003 阿依古丽·买买提 0 19 75\n"
+    "1004 Li 1 21 90.25\n";
+
+std::string CrLf(const std::string& lf) {
+  std::string out;
+  for (char c : lf) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+// The whole output of a session that loads `file` and prints the list.
+std::string LoadAndPrint(const std::string& file) {
+  PutFile(kTxt, file);
+  return RunSession("1 4 2 0");
+}
+
+// What loading said, between the submenu and the next prompt.
+std::string LoadMessage(const std::string& out) {
+  const std::size_t from = out.rfind(kBuildMenu) + kBuildMenu.size();
+  return out.substr(from, out.find(kPromptOnly, from) - from);
+}
+
+// Rows of `count` records, each named `name`, numbered from 1.
+std::string Many(int count, const std::string& name) {
+  std::string rows;
+  for (int i = 1; i <= count; ++i) rows += std::to_string(i) + " " + name + " 1 20 80\n";
+  return rows;
+}
+
+class Encodings : public InTempDir {};
+
+TEST_F(Encodings, AUtf8FileShowsTheTableItsGbkTwinShows) {
+  // The twin loads as the table says: the comparisons below are not between
+  // two wrong outputs.
+  EXPECT_BYTES(Gbk("  1001      张伟        1       19    88.00\n"
+                   "  1002 一二三四五六七八九        0       20    59.50\n"
+                   "  1003 阿依古丽·买买提        0       19    75.00\n"
+                   "  1004        Li        1       21    90.25\n"),
+               LastPrint(LoadAndPrint(Gbk(kClass))));
+  struct Case {
+    const char* what;
+    std::string utf8;
+    std::string gbk;
+  };
+  // Past the first reads of the file: what was read the wrong way is read
+  // again.
+  const std::string twice = Many(10000, "é") + "99999 张伟 1 20 80\n";
+  ASSERT_GT(twice.size(), 2u << 16);
+  const Case cases[] = {
+      {"UTF-8", kClass, Gbk(kClass)},
+      {"UTF-8 with a byte-order mark", kBom + kClass, Gbk(kClass)},
+      {"CR LF", CrLf(kClass), Gbk(CrLf(kClass))},
+      {"a byte-order mark, CR LF, no final line break", kBom + CrLf(kClass).substr(0, 60),
+       Gbk(CrLf(kClass).substr(0, 60))},
+      {"rows as the program writes them", Utf8(LastPrint(LoadAndPrint(Gbk(kClass)))),
+       LastPrint(LoadAndPrint(Gbk(kClass)))},
+      {"a byte-order mark and white space only", kBom + "\r\n", "\r\n"},
+      {"a two-byte character before the first of three bytes", "1 é 1 1 1\n2 张伟 1 1 1\n",
+       Gbk("1 é 1 1 1\n2 张伟 1 1 1\n")},
+      {"the same, ten thousand rows apart", twice, Gbk(twice)},
+      {"a record that does not read, told by the line it starts on",
+       "1 张伟 1 19 88\n2 李四\n1 x 80\n", Gbk("1 张伟 1 19 88\n2 李四\n1 x 80\n")},
+  };
+  for (const Case& c : cases) {
+    const std::string twin = LoadAndPrint(c.gbk);
+    EXPECT_BYTES(twin, LoadAndPrint(c.utf8)) << c.what;
+  }
+}
+
+// Files that are not UTF-8 by the rule load as they always have: their
+// bytes are the names.
+TEST_F(Encodings, WhatIsNotUtf8ReadsAsGbk) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string message;
+    std::string rows;
+  };
+  // 娄锚 and 拢隆 in GBK are C2 A6 C3 AA and C2 A3 C2 A1: UTF-8 of two-byte
+  // characters.  "张伟" in UTF-8 is six bytes that GBK reads as three
+  // characters.
+  const std::string lookalikes = Gbk("1 娄锚 1 20 80\n2 拢隆 1 20 80\n");
+  const std::string utf8_then_gbk = Many(10000, "张伟") + Gbk("10001 王芳 1 20 80\n");
+  ASSERT_GT(utf8_then_gbk.size(), 2u << 16);
+  std::string utf8_names;
+  for (int i = 1; i <= 10000; ++i) utf8_names += R(std::to_string(i), "张伟");
+  const Case cases[] = {
+      {"GBK that looks like two-byte UTF-8", lookalikes, "",
+       R("1", Gbk("娄锚")) + R("2", Gbk("拢隆"))},
+      {"ASCII only", "1 Li 1 20 80\n2 Wang 1 20 80", "", R("1", "Li") + R("2", "Wang")},
+      {"ten thousand UTF-8 rows, then one in GBK", utf8_then_gbk, "",
+       utf8_names + R("10001", Gbk("王芳"))},
+      {"a UTF-8 start, a record that does not read, GBK far after it",
+       "1 张伟 1 20 80\n2 B x 20 80\n" + utf8_then_gbk,
+       Gbk("学生文件第2行无法读取，只载入了此前的记录\n"), R("1", "张伟")},
+  };
+  for (const Case& c : cases) {
+    const std::string out = LoadAndPrint(c.file);
+    EXPECT_BYTES(c.message, LoadMessage(out)) << c.what;
+    EXPECT_BYTES(c.rows, LastPrint(out)) << c.what;
+  }
+}
+
+TEST_F(Encodings, WhatCannotBeReadIsRefusedNamingTheLineOrTheEncoding) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string message;
+    std::string rows;
+  };
+  const std::string first = Gbk("  1001      张伟        1       19    88.00\n");
+  const std::string not_gbk = "的姓名含有GBK无法表示的字符，只载入了此前的记录\n";
+  const Case cases[] = {
+      {"an emoji in a name", "1001 张伟 1 19 88\n1002 笑😀 1 19 80\n",
+       Gbk("学生文件第2行" + not_gbk), first},
+      // Once converted, the row stands in the columns the program writes.
+      {"an emoji in a row laid out as the program writes rows",
+       "  1001      张伟        1       19    88.00\n     2        X😀        1       20    80.00\n"
+       "     3         Y        1       20    80.00\n",
+       Gbk("学生文件第2行" + not_gbk), first},
+      {"a Korean name", "1001 张伟 1 19 88\n\n1002 한국 1 19 80\n", Gbk("学生文件第3行" + not_gbk),
+       first},
+      {"a name too long that GBK cannot hold either",
+       "1001 张伟 1 19 88\n1002 一二三四五六七八九十😀 1 19 80\n", Gbk("学生文件第2行" + not_gbk),
+       first},
+      {"after a byte-order mark, bytes that are no UTF-8",
+       kBom + "1001 张伟 1 19 88\n1002 A\xFF\xFE 1 19 80\n", Gbk("学生文件第2行" + not_gbk), first},
+      {"ten Chinese characters: 20 bytes in GBK", "1001 一二三四五六七八九十 1 19 88\n",
+       Gbk("学生文件第1行无法读取，只载入了此前的记录\n"), "(no list)"},
+      {"a byte-order mark only", kBom, Gbk("空文件！\n"), "(no list)"},
+      {"UTF-16 LE",
+       std::string("\xFF\xFE"
+                   "1\0 \0",
+                   6),
+       Gbk("Student_information.txt是UTF-16 "
+           "LE编码，无法载入，请用编辑器将其另存为UTF-8或GBK编码\n"),
+       "(no list)"},
+      {"UTF-16 BE",
+       std::string("\xFE\xFF\0"
+                   "1",
+                   4),
+       Gbk("Student_information.txt是UTF-16 "
+           "BE编码，无法载入，请用编辑器将其另存为UTF-8或GBK编码\n"),
+       "(no list)"},
+  };
+  for (const Case& c : cases) {
+    // Whatever the list was before, a load replaces it.
+    PutFile(kTxt, c.file);
+    const std::string out = RunSession(MakeList({"7 Old"}) + "1 4 2 0");
+    EXPECT_BYTES(c.message, LoadMessage(out)) << c.what;
+    EXPECT_BYTES(c.rows, LastPrint(out)) << c.what;
+  }
+}
+
+// However the reads cut the file (a byte-order mark, a character, a
+// contradiction of the encoding the first bytes suggested), it reads the
+// same.
+TEST_F(Encodings, ReadsOfAnySizeReadTheSame) {
+  const std::string files[] = {
+      kBom + CrLf(kClass),
+      kClass,
+      "1 é 1 1 1\n2 张伟 1 1 1\n",
+      "1 张伟 1 20 80\n" + Gbk("3 王芳 1 20 80\n"),
+      Gbk(kClass),
+      std::string("\xFF\xFE"
+                  "1\0",
+                  4),
+  };
+  for (const std::string& file : files) {
+    const std::string whole = LoadAndPrint(file);
+    for (std::size_t bytes = 1; bytes <= 5; ++bytes) {
+      InjectFaults faults;
+      faults.Shorten("read students", bytes);
+      EXPECT_BYTES(whole, LoadAndPrint(file)) << "reads of " << bytes << ": " << Utf8(file);
+    }
+  }
+}
+
+// Which characters count as GBK: those that convert both ways to
+// themselves, outside the private-use area (where one system puts GBK's
+// user-defined areas and another refuses them).
+TEST(Unicode, GbkIsWhatConvertsBothWaysOutsideThePrivateUseArea) {
+  struct Case {
+    uint32_t code_point;
+    std::string gbk;  // empty: none
+  };
+  const Case cases[] = {
+      {0x5F20, "\xD5\xC5"},  // 张
+      {0x00B7, "\xA1\xA4"},  // the middle dot of transliterated names
+      {0x00E9, "\xA8\xA6"},  // é, among GBK's pinyin letters
+      {0x20AC, ""},          // the euro sign, which only some systems read in GBK's byte 0x80
+      {0xD55C, ""},          // 한
+      {0xE000, ""},          // private use
+      {0x30FB, ""},          // katakana middle dot: only a look-alike in GBK
+      {0x1F600, ""},         // an emoji, beyond the BMP
+  };
+  for (const Case& c : cases) {
+    unsigned char out[2];
+    const unicode::Answer a = unicode::GbkOf(c.code_point, out);
+    EXPECT_EQ(a, c.gbk.empty() ? unicode::Answer::kNone : unicode::Answer::kFound) << c.code_point;
+    if (a == unicode::Answer::kFound) {
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 2), c.gbk);
+    }
+  }
+  const std::pair<std::string, std::string> texts[] = {
+      {Gbk("张伟·A"), "张伟·A"},
+      {"\x80", ""},
+      {"\xAA\xA1", ""},  // GBK's user-defined area
+      {"\xD7\xFA", ""},  // unassigned
+      {"\xFF", ""},
+      {"\xD5", ""},      // a lead byte at the end
+      {"\xD5\x20", ""},  // and one before a blank
+  };
+  for (const auto& [gbk, utf8] : texts) {
+    char out[64];
+    std::size_t made = 0;
+    const unicode::Answer a = unicode::Utf8Of(gbk, out, &made);
+    EXPECT_EQ(a, utf8.empty() ? unicode::Answer::kNone : unicode::Answer::kFound) << Utf8(gbk);
+    if (a == unicode::Answer::kFound) {
+      EXPECT_EQ(std::string(out, made), utf8);
+    }
+  }
+}
+
+}  // namespace
