@@ -1,22 +1,50 @@
 #!/usr/bin/env bash
-# Starts the Wine server and the prefix's own services once, before any
+# Starts Wine's servers and the prefixes' own services once, before any
 # Windows test, with no test's output attached to them: the services live as
-# long as the server, so if a test's first run of Wine started them they
+# long as their server, so if a test's first run of Wine started them they
 # would hold that test's output open and CTest would wait for it forever.
 #
-#   tests/windows/wine_up.sh          (WINE and WINESERVER name the programs)
+# One server serves every file call of its processes on one processor, so
+# the suite's shards each get a server of their own: COPIES more prefixes,
+# $WINEPREFIX-0 to $WINEPREFIX-(COPIES-1), made of hard links to the booted
+# one (Wine replaces its registry files by renaming, and writes nothing else
+# it shares), so that they cost neither a boot nor disk.
+#
+#   tests/windows/wine_up.sh [COPIES]   (WINE, WINESERVER and WINEPREFIX set)
 set -euo pipefail
 export WINEDEBUG=-all
-# A server lives only in a prefix that exists: without this, it fails, and
-# wineboot's own short-lived server would leave each test to start another.
-[[ -n ${WINEPREFIX:-} ]] && mkdir -p "$WINEPREFIX"
-"${WINESERVER:-wineserver}" -p < /dev/null > /dev/null 2>&1 || true
-# Wine's complaint goes to a file, not to CTest, and is shown if it fails.
+copies=${1:-0}
+server=${WINESERVER:-wineserver}
+base=${WINEPREFIX:?the tests\' Wine prefix}
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-if ! "${WINE:-wine64}" wineboot < /dev/null > "$log" 2>&1; then
-  echo "wineboot failed (WINEPREFIX=${WINEPREFIX:-~/.wine}):" >&2
-  cat "$log" >&2
-  exit 1
-fi
-echo "Wine server and prefix ready"
+
+# boot: a persistent server and the services in $WINEPREFIX; Wine's
+# complaint goes to a file, not to CTest, and is shown if it fails.
+boot() {
+  # A server lives only in a prefix that exists: without it, it fails, and
+  # wineboot's own short-lived server would leave each test to start another.
+  mkdir -p "$WINEPREFIX"
+  "$server" -p < /dev/null > /dev/null 2>&1 || true
+  if ! "${WINE:-wine64}" wineboot < /dev/null > "$log" 2>&1; then
+    echo "wineboot failed (WINEPREFIX=$WINEPREFIX):" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+}
+
+boot
+# The registry is written when the server goes: copies made before would
+# lack what the boot set up.
+"$server" -k < /dev/null > /dev/null 2>&1 || true
+"$server" -w < /dev/null > /dev/null 2>&1 || true
+for ((i = 0; i < copies; ++i)); do
+  rm -rf "$base-$i"
+  cp -al "$base" "$base-$i" 2> /dev/null || { rm -rf "$base-$i"; cp -a "$base" "$base-$i"; }
+done
+boot
+for ((i = 0; i < copies; ++i)); do
+  WINEPREFIX=$base-$i boot &
+done
+wait
+echo "Wine servers and prefixes ready: $base and $copies copies"
