@@ -225,30 +225,39 @@ bool HasMark(uint64_t w, int bytes) {
 // The row the program writes, when no value is wider than its field: 43
 // bytes and a line break, every field in its columns:
 //   id [0,6) ' ' name [7,16) "   " sex [19,25) "   " age [28,34) "   " score [37,43) '\n'
-// A student number of seven or eight places (numbers past a million) fills
-// its field and pushes the rest of the row right by the places it takes
-// beyond six: `p` is where the row starts, `q` where it would start for the
-// other fields to stand in their columns.
-// Parsed in place, with the same values the general readers give: the
-// blanks that follow belong to the next record's white space, which the next
-// read skips.  Returns the bytes of the row with its line break, 0 for a row
-// not laid out so.
+// A student number of seven to eleven places (numbers past a million, and
+// the ten digits of 2024010001) fills its field and pushes the rest of the
+// row right by the places it takes beyond six: `p` is where the row starts, `q` where it would
+// start for the other fields to stand in their columns. Parsed in place, with the same values the
+// general readers give: the blanks that follow belong to the next record's white space, which the
+// next read skips.  Returns the bytes of the row with its line break, 0 for a row not laid out so.
 std::size_t FixedRow(const char* p, const char* end, bool marks, node* r) {
   const char* const row = p;
   if (end - p < 47) return 0;
   int32_t id = 0;
   const char* q = p;
   if (p[0] != ' ') {
-    // A number without padding: the places it takes, sign included.
+    // A number without padding: the places it takes, sign included.  Up to
+    // eight digits come in one word, the ninth and tenth in the next.
     const bool minus = p[0] == '-';
-    const uint64_t digits = Load8(p + (minus ? 1 : 0));
-    const int n = DigitRun(digits);
-    const int places = n + (minus ? 1 : 0);
-    if (n == 0 || places < 6 || places > 8) return 0;
-    if (places > 6) {
-      const auto v = static_cast<int32_t>(DigitsValue(digits, n));
-      id = minus ? -v : v;
-      q = p + (places - 6);
+    const char* at = p + (minus ? 1 : 0);
+    const uint64_t digits = Load8(at);
+    int n = DigitRun(digits);
+    if (n == 0 || n + (minus ? 1 : 0) < 6) return 0;
+    if (n + (minus ? 1 : 0) > 6) {
+      uint64_t v = DigitsValue(digits, n);
+      if (n == 8) {
+        const uint64_t more = Load8(at + 8);
+        const int extra = DigitRun(more);
+        if (extra > 2) return 0;
+        if (extra > 0) v = v * (extra == 1 ? 10 : 100) + DigitsValue(more, extra);
+        n += extra;
+      }
+      // Beyond 32 bits: the general readers' to refuse.
+      if (v > (minus ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1)) return 0;
+      id = static_cast<int32_t>(minus ? -static_cast<int64_t>(v) : static_cast<int64_t>(v));
+      q = p + (n + (minus ? 1 : 0) - 6);
+      if (end - q < 47) return 0;
     }
   }
   if (q[43] != '\n' || q[6] != ' ') return 0;

@@ -27,10 +27,14 @@ class Gen {
   }
 
   std::string Id() {
-    static const int32_t kIds[] = {1,      2, 3, 4, 5, 7, -1, -3, 0, 2147483647, -2147483647 - 1,
-                                   1000000};
+    // Ten digits and nine as schools number students, and ten just beyond
+    // the range now and then.
+    static const int64_t kIds[] = {1,         2,          3,          4,          5,
+                                   7,         -1,         -3,         0,          2147483647,
+                                   INT32_MIN, 1000000,    2024010001, -999999999, 1000000000,
+                                   123456789, 2147483648, -2147483649};
     if (!pool_.empty() && Chance(90)) return std::to_string(PoolId());
-    return std::to_string(kIds[Pick(Chance(90) ? 8 : 12)]);
+    return std::to_string(kIds[Pick(Chance(90) ? 8 : Chance(95) ? 16 : 18)]);
   }
 
   // Numbers at the edges of the 64-bit words of the bitmaps that hold
