@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/bitmap.h"
 #include "files/known_numbers.h"
 #include "list/node.h"
 
@@ -35,7 +36,7 @@ class NewNumbers {
   // AddFromFile; false when memory ran out.
   bool Decide(const node* head, const known::Numbers* kept = nullptr);
   // Whether the record at position `pos` (from 0) is to be appended.
-  bool Appends(std::size_t pos) const { return (marks_[pos / 64] >> (pos % 64)) & 1; }
+  bool Appends(std::size_t pos) const { return bitmap::Test(marks_, pos); }
   // How many records are to be appended.
   std::size_t appended() const { return appended_; }
 
@@ -44,7 +45,7 @@ class NewNumbers {
                       std::size_t count);
   bool DecideBySorting(const node* head, std::size_t n, const uint32_t* sorted, std::size_t count);
   void Mark(uint64_t pos) {
-    marks_[pos / 64] |= uint64_t{1} << (pos % 64);
+    bitmap::Set(marks_, pos);
     ++appended_;
   }
 

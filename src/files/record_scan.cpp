@@ -47,23 +47,11 @@ struct Scan {
       p = SkipBlanks(p, end);
       if (p != run) after_cr = false;
       if (p == end) break;
-      char c = *p;
-      if (c == '\n') {
-        if (!after_cr) ++breaks;
-        after_cr = false;
-        if (through_line) {
-          ++p;
-          return true;
-        }
-      } else if (c == '\r') {
-        ++breaks;
-        after_cr = true;
-      } else if (c == '\t' || c == '\v' || c == '\f') {
-        after_cr = false;
-      } else {
-        break;
-      }
+      const char c = *p;
+      if (!IsSpace(static_cast<unsigned char>(c))) break;
+      CountLineEnd(c, &breaks, &after_cr);
       ++p;
+      if (through_line && c == '\n') return true;
     }
     after_cr = false;
     return false;
