@@ -50,8 +50,8 @@ std::vector<Layout> Layouts() {
       {"the highest number there is", {kMax - 64, kMax - 63, kMax}},
       {"both ends of the range", {kMin, 0, kMax}},
       {"a high number first, then low ones", Run(1000, 1000) + Run(1, 999)},
-      {"high ones past the first bitmap, then low ones", Run(70000, 70100) + Run(0, 1200)},
-      {"a low number first, then high ones past the first bitmap",
+      {"high ones 2^16 and more above, then low ones", Run(70000, 70100) + Run(0, 1200)},
+      {"a low number first, then high ones 2^16 and more above",
        Run(0, 0) + Run(65536, 66600) + Run(1, 400)},
       {"several growths downwards", Run(6400, 6400) + Run(3200, 3200) + Run(64, 64) + Run(1, 900)},
       {"far apart", {kMin, -1000000000, 1, 1000000000, kMax}},
@@ -71,7 +71,7 @@ std::string FileOf(const Layout& l) {
 }
 
 // Numbers the file lacks, beside its lowest and highest, at the edges of
-// their words, and a bitmap's width of 2^16 bits past the lowest.
+// their words, and 2^16 past the lowest.
 std::vector<int32_t> NewNumbers(const std::vector<int32_t>& ids) {
   const std::set<int32_t> in_file(ids.begin(), ids.end());
   const int64_t low = *in_file.begin();

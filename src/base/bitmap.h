@@ -6,9 +6,6 @@
 
 namespace bitmap {
 
-// The widest bitmap worth its memory here: 2^27 bits, 16 MiB.
-inline constexpr uint64_t kMostBits = uint64_t{1} << 27;
-
 // The words that hold `bits` bits.
 constexpr std::size_t Words(uint64_t bits) { return static_cast<std::size_t>((bits + 63) / 64); }
 

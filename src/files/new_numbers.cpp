@@ -1,6 +1,5 @@
 #include "files/new_numbers.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "base/bitmap.h"
@@ -39,47 +38,17 @@ bool NewNumbers::AddFromFile(int32_t id) {
 
 bool NewNumbers::Decide(const node* head, const known::Numbers* kept) {
   std::size_t n = 0;
-  uint32_t low = UINT32_MAX;
-  uint32_t high = 0;
-  for (const node* r = head; r != nullptr; r = r->next, ++n) {
-    low = std::min(low, Biased(r->id));
-    high = std::max(high, Biased(r->id));
-  }
+  for (const node* r = head; r != nullptr; r = r->next) ++n;
   marks_ = Zeroed(n);
   if (marks_ == nullptr) return false;
   if (n == 0) return true;
-  const uint32_t* file = kept != nullptr ? kept->sorted : file_;
-  const std::size_t count = kept != nullptr ? kept->count : count_;
-  // Numbers of the file outside the list's range answer nothing.
-  const uint64_t span = uint64_t{high} - low + 1;
-  if (span <= bitmap::kMostBits && span <= 16 * uint64_t{n} + 4096) {
-    return DecideByBitmap(head, low, span, file, count);
-  }
   if (kept == nullptr) {
     heap::Array<uint32_t> scratch(count_);
     if (!scratch.ok()) return false;
     SortNumbers(file_, scratch.data(), count_);
   }
-  return DecideBySorting(head, n, file, count);
-}
-
-bool NewNumbers::DecideByBitmap(const node* head, uint32_t low, uint64_t span, const uint32_t* file,
-                                std::size_t count) {
-  uint64_t* seen = Zeroed(span);
-  if (seen == nullptr) return false;
-  for (std::size_t i = 0; i < count; ++i) {
-    const uint64_t b = uint64_t{file[i]} - low;
-    if (file[i] >= low && b < span) bitmap::Set(seen, b);
-  }
-  std::size_t pos = 0;
-  for (const node* r = head; r != nullptr; r = r->next, ++pos) {
-    const uint64_t b = Biased(r->id) - low;
-    if (bitmap::Test(seen, b)) continue;
-    bitmap::Set(seen, b);
-    Mark(pos);
-  }
-  heap::Release(seen);
-  return true;
+  return kept != nullptr ? DecideBySorting(head, n, kept->sorted, kept->count)
+                         : DecideBySorting(head, n, file_, count_);
 }
 
 bool NewNumbers::DecideBySorting(const node* head, std::size_t n, const uint32_t* sorted,

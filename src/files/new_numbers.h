@@ -1,15 +1,12 @@
 // Which records of a list an append writes: the first record of each
 // student number that the students file does not hold.
 //
-// Student numbers are usually close together.  When the list's numbers span
-// a range small next to their count, a bitmap over that range answers: the
-// file's numbers within it set their bits, and each list record whose bit is
-// still clear is appended and sets it.  Otherwise the list's numbers, with
-// their positions, are radix-sorted stably by number and walked beside the
-// file's numbers in ascending order: a group of equal numbers that the file
-// lacks appends its first record.  Linear either way, without the cache
-// misses of a hash table's probes.  The file's numbers come one by one from
-// a reading of the file, or sorted from an earlier reading (known_numbers.h).
+// The list's numbers, with their positions, are radix-sorted stably by
+// number and walked beside the file's numbers in ascending order: a group of
+// equal numbers that the file lacks appends its first record.  Linear,
+// without the cache misses of a hash table's probes.  The file's numbers
+// come one by one from a reading of the file, or sorted from an earlier
+// reading (known_numbers.h).
 #pragma once
 
 #include <cstddef>
@@ -41,8 +38,6 @@ class NewNumbers {
   std::size_t appended() const { return appended_; }
 
  private:
-  bool DecideByBitmap(const node* head, uint32_t low, uint64_t span, const uint32_t* file,
-                      std::size_t count);
   bool DecideBySorting(const node* head, std::size_t n, const uint32_t* sorted, std::size_t count);
   void Mark(uint64_t pos) {
     bitmap::Set(marks_, pos);

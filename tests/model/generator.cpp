@@ -37,9 +37,9 @@ class Gen {
     return std::to_string(kIds[Pick(Chance(90) ? 8 : Chance(95) ? 16 : 18)]);
   }
 
-  // Numbers at the edges of the 64-bit words of the bitmaps that hold
-  // student numbers: a multiple of 64 and its neighbours, the next word up,
-  // now and then one past the first bitmap's 65536 bits.
+  // Numbers at the edges of 64-bit words, where a set of numbers kept as
+  // bits would split them: a multiple of 64 and its neighbours, the next
+  // word up, now and then 65536 further.
   void EdgePool() {
     static const int64_t kBases[] = {0,         64,         1 << 16, -64,          -(1 << 16),
                                      INT32_MIN, 2147483520, 999936,  -1000000 - 64};
