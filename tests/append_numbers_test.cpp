@@ -124,6 +124,38 @@ TEST_F(AppendNumbers, AfterALoadEveryNumberOfTheFileIsFound) {
   }
 }
 
+// After a load the list changes at its end, or in its middle with as many
+// records as before, or is sorted and gains new numbers in order, each
+// typed twice: only the new numbers are appended, once each, in list order.
+TEST_F(AppendNumbers, AfterALoadAChangedOrSortedListAppendsOnlyItsNewNumbers) {
+  for (const Layout& l : Layouts()) {
+    const std::string file = FileOf(l);
+    std::vector<int32_t> fresh = NewNumbers(l.ids);
+    const std::string at_end = std::to_string(l.ids.size() + 1);
+    std::string in_order;
+    for (int32_t id : fresh) in_order += "3 2 " + Typed(id) + "3 2 " + Typed(id);
+    std::sort(fresh.begin(), fresh.end());
+    std::string sorted_rows;
+    for (int32_t id : fresh) sorted_rows += TypedRow(id);
+    const struct {
+      const char* what;
+      std::string session;
+      std::string appended;
+    } cases[] = {
+        {"one record more at the end", "1 4 3 1 " + Typed(fresh[0]) + at_end + "\n8 2 0\n",
+         TypedRow(fresh[0])},
+        {"the second record replaced", "1 4 4 1 2 3 1 " + Typed(fresh[0]) + "2\n8 2 0\n",
+         TypedRow(fresh[0])},
+        {"sorted, then new numbers in order", "1 4 9 " + in_order + "8 2 0\n", sorted_rows},
+    };
+    for (const auto& c : cases) {
+      PutFile(kTxt, file);
+      RunSession(c.session);
+      EXPECT_TRUE(GetFile(kTxt) == file + c.appended) << l.what << ", " << c.what;
+    }
+  }
+}
+
 // Without a load the append reads the file's numbers, into an array sized
 // from the file's bytes, which rows typed by hand outgrow.
 TEST_F(AppendNumbers, WithoutALoadEveryNumberOfTheFileIsFound) {

@@ -40,7 +40,7 @@ bool Grow(std::size_t capacity) {
 }
 
 // Sorted, with each number once, in place.
-bool Sort() {
+bool SortInPlace() {
   auto* scratch = static_cast<uint32_t*>(heap::AllocateSpare(state.count * sizeof(uint32_t) + 1));
   if (scratch == nullptr) return false;
   SortNumbers(state.numbers, scratch, state.count);
@@ -89,11 +89,16 @@ void Keep(const os::Info& before, const os::Info& after, Encoding encoding) {
 
 bool Lookup(const os::Info& stamp, Numbers* out) {
   if (!state.kept || !SameStamp(state.stamp, stamp)) return false;
-  if (!state.sorted && !Sort()) {
+  *out = Numbers{state.numbers, state.count, state.sorted, state.encoding};
+  return true;
+}
+
+bool Sort(Numbers* out) {
+  if (!state.sorted && !SortInPlace()) {
     Forget();
     return false;
   }
-  *out = Numbers{state.numbers, state.count, state.encoding};
+  *out = Numbers{state.numbers, state.count, state.sorted, state.encoding};
   return true;
 }
 

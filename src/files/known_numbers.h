@@ -6,7 +6,7 @@
 // equal: the quick check rsync relies on), the append takes the numbers from
 // here instead of reading the whole file again.  They are kept as an array
 // of 4 bytes a number, however they are spread, and sorted once, when an
-// append first asks for them.  Memory refused leaves nothing known and the
+// append first needs them so.  Memory refused leaves nothing known and the
 // append reads the file, so nothing here is ever worth a message.
 #pragma once
 
@@ -29,14 +29,19 @@ void Keep(const os::Info& before, const os::Info& after, Encoding encoding);
 // The file was written, or the reading did not take it whole.
 void Forget();
 
-// The file's numbers, biased (radix.h), ascending, each once; and the
-// file's encoding, which an append writes in.
+// The file's numbers, biased (radix.h): in file order, as the reading met
+// them, until Sort puts them in ascending order, each once; and the file's
+// encoding, which an append writes in.
 struct Numbers {
-  const uint32_t* sorted;
+  const uint32_t* numbers;
   std::size_t count;
+  bool sorted;
   Encoding encoding;
 };
 // The numbers kept, when the file has `stamp` still.
 bool Lookup(const os::Info& stamp, Numbers* out);
+// Sorts the numbers kept, once, and updates `out`; false when memory was
+// refused, and then nothing is kept any more.
+bool Sort(Numbers* out);
 
 }  // namespace known

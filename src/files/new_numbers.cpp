@@ -38,17 +38,51 @@ bool NewNumbers::AddFromFile(int32_t id) {
 
 bool NewNumbers::Decide(const node* head, const known::Numbers* kept) {
   std::size_t n = 0;
-  for (const node* r = head; r != nullptr; r = r->next) ++n;
+  bool ascending = true;
+  for (const node* r = head; r != nullptr; r = r->next, ++n) {
+    if (r->next != nullptr && r->id > r->next->id) ascending = false;
+  }
   marks_ = Zeroed(n);
   if (marks_ == nullptr) return false;
   if (n == 0) return true;
-  if (kept == nullptr) {
+  known::Numbers file{file_, count_, false, Encoding::kGbk};
+  if (kept != nullptr) {
+    file = *kept;
+    // The list as it was loaded, number for number: nothing to append.
+    if (!file.sorted && SameNumbers(head, file)) return true;
+    if (!file.sorted && !known::Sort(&file)) return false;
+  } else {
     heap::Array<uint32_t> scratch(count_);
     if (!scratch.ok()) return false;
     SortNumbers(file_, scratch.data(), count_);
   }
-  return kept != nullptr ? DecideBySorting(head, n, kept->sorted, kept->count)
-                         : DecideBySorting(head, n, file_, count_);
+  if (ascending) {
+    DecideInOrder(head, file.numbers, file.count);
+    return true;
+  }
+  return DecideBySorting(head, n, file.numbers, file.count);
+}
+
+bool NewNumbers::SameNumbers(const node* head, const known::Numbers& file) {
+  std::size_t i = 0;
+  for (const node* r = head; r != nullptr; r = r->next, ++i) {
+    if (i == file.count || Biased(r->id) != file.numbers[i]) return false;
+  }
+  return i == file.count;
+}
+
+void NewNumbers::DecideInOrder(const node* head, const uint32_t* sorted, std::size_t count) {
+  std::size_t f = 0;
+  std::size_t pos = 0;
+  int32_t previous = 0;
+  for (const node* r = head; r != nullptr; r = r->next, ++pos) {
+    const uint32_t number = Biased(r->id);
+    // Equal numbers are neighbours: the first of them decides.
+    if (pos > 0 && r->id == previous) continue;
+    previous = r->id;
+    while (f < count && sorted[f] < number) ++f;
+    if (f == count || sorted[f] != number) Mark(pos);
+  }
 }
 
 bool NewNumbers::DecideBySorting(const node* head, std::size_t n, const uint32_t* sorted,

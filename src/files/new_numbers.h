@@ -2,11 +2,12 @@
 // student number that the students file does not hold.
 //
 // The list's numbers, with their positions, are radix-sorted stably by
-// number and walked beside the file's numbers in ascending order: a group of
-// equal numbers that the file lacks appends its first record.  Linear,
-// without the cache misses of a hash table's probes.  The file's numbers
-// come one by one from a reading of the file, or sorted from an earlier
-// reading (known_numbers.h).
+// number (unless the list is in order already) and walked beside the file's
+// numbers in ascending order: a group of equal numbers that the file lacks
+// appends its first record.  Linear, without the cache misses of a hash
+// table's probes.  The file's numbers come one by one from a reading of the
+// file, or from an earlier reading (known_numbers.h); a list whose numbers
+// are those of that reading, in its order, appends nothing without a sort.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +39,8 @@ class NewNumbers {
   std::size_t appended() const { return appended_; }
 
  private:
+  static bool SameNumbers(const node* head, const known::Numbers& file);
+  void DecideInOrder(const node* head, const uint32_t* sorted, std::size_t count);
   bool DecideBySorting(const node* head, std::size_t n, const uint32_t* sorted, std::size_t count);
   void Mark(uint64_t pos) {
     bitmap::Set(marks_, pos);
