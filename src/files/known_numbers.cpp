@@ -41,7 +41,9 @@ bool Grow(std::size_t capacity) {
 
 // Sorted, with each number once, in place.
 bool SortInPlace() {
-  auto* scratch = static_cast<uint32_t*>(heap::AllocateSpare(state.count * sizeof(uint32_t) + 1));
+  // The append needs this memory, as it needs its own arrays: a refusal
+  // fails it and is told, like theirs.
+  auto* scratch = static_cast<uint32_t*>(heap::Allocate(state.count * sizeof(uint32_t) + 1));
   if (scratch == nullptr) return false;
   SortNumbers(state.numbers, scratch, state.count);
   heap::Release(scratch);

@@ -6,8 +6,10 @@
 // equal: the quick check rsync relies on), the append takes the numbers from
 // here instead of reading the whole file again.  They are kept as an array
 // of 4 bytes a number, however they are spread, and sorted once, when an
-// append first needs them so.  Memory refused leaves nothing known and the
-// append reads the file, so nothing here is ever worth a message.
+// append first needs them so.  Memory refused while the numbers are kept
+// leaves nothing known and the append reads the file, so that is never worth
+// a message; memory refused for their sort fails the append, as its own
+// arrays would.
 #pragma once
 
 #include <cstddef>

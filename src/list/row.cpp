@@ -149,7 +149,8 @@ using words::Store8;
 }
 
 bool FixedRow(const node& r, char* out, std::size_t* length) {
-  uint64_t id, sex, age;
+  uint64_t id = 0;
+  uint64_t sex, age;
   if (!FitsInt(r.sex % 2, &sex) || !FitsInt(r.age, &age)) return false;
   // A number wider than its field pushes the rest of the row right.
   int places = 6;
