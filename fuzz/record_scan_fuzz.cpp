@@ -38,6 +38,19 @@ struct Bytes {
 // A number of any width, mostly short: the high bits shifted away.
 int32_t Number(Bytes& b) { return static_cast<int32_t>(b.Word()) >> (b.Next() % 32); }
 
+// Student numbers at the edges of the fast paths' widths: the range's ends,
+// ten digits and nine, and a school's 2024010001.
+int32_t EdgeNumber(Bytes& b) {
+  static const int32_t kEdges[] = {INT32_MIN,  INT32_MIN + 1, INT32_MAX,  INT32_MAX - 1,
+                                   1000000000, 999999999,     -999999999, -1000000000,
+                                   100000000,  99999999,      -99999999,  2024010001};
+  return kEdges[b.Next() % (sizeof kEdges / sizeof kEdges[0])];
+}
+
+// Ten digits just beyond the range, for a number's text.
+const char* const kBeyond[] = {"2147483648", "-2147483649", "9999999999", "4294967296",
+                               "-4294967296"};
+
 // Rows as the program writes them, then edited: bytes replaced, put in or
 // taken out, line ends changed.
 std::string Recipe(Bytes& b) {
@@ -46,7 +59,7 @@ std::string Recipe(Bytes& b) {
   for (unsigned rows = 1 + b.Next() % 4; rows > 0 && b.left > 0; --rows) {
     const unsigned kind = b.Next();
     node r{};
-    r.id = Number(b);
+    r.id = kind & 64 ? EdgeNumber(b) : Number(b);
     const std::size_t len = b.Next() % 21;
     for (std::size_t i = 0; i < len && i < kNameSize - 1; ++i) {
       const unsigned c = b.Next();
@@ -63,6 +76,9 @@ std::string Recipe(Bytes& b) {
     }
     char row[kMaxRow];
     std::string line(row, FormatRow(r, row));
+    if ((kind & 128) && line[0] != ' ') {
+      line.replace(0, line.find(' '), kBeyond[b.Next() % (sizeof kBeyond / sizeof kBeyond[0])]);
+    }
     if (kind & 16) line.insert(line.size() - 1, "\r");
     if (kind & 32) line.back() = '\r';
     for (unsigned edits = b.Next() % 4; edits > 0; --edits) {

@@ -138,7 +138,7 @@ TEST_F(Allocations, EveryAllocationOfASessionMayFail) {
     EXPECT_EQ(CountOf(out, no_memory), 1u) << "allocation " << k << " of " << total;
     EXPECT_TRUE(now == students || now == after) << "allocation " << k;
   }
-  // Only the numbers kept at the load: their bitmap, grown a few times.
+  // Only the numbers kept at the load: their array, grown a few times.
   EXPECT_LE(silent, 8);
 }
 

@@ -23,7 +23,6 @@ namespace {
 struct Layout {
   const char* what;
   std::vector<int32_t> ids;  // the file's numbers, in file order
-  bool close = true;         // close enough for the load to keep them (a bitmap's worth)
   bool by_hand = false;      // short rows, as typed into an editor, not the program's
 };
 
@@ -49,16 +48,17 @@ std::vector<Layout> Layouts() {
       {"around zero, from -64", {-64, -1, 0, 1, 63}},
       {"the lowest number there is", {kMin, kMin + 63, kMin + 64, kMin + 1000}},
       {"the highest number there is", {kMax - 64, kMax - 63, kMax}},
-      {"both ends of the range", {kMin, 0, kMax}, false},
+      {"both ends of the range", {kMin, 0, kMax}},
       {"a high number first, then low ones", Run(1000, 1000) + Run(1, 999)},
-      {"high ones past the first bitmap, then low ones", Run(70000, 70100) + Run(0, 1200), false},
-      {"a low number first, then high ones past the first bitmap",
+      {"high ones 2^16 and more above, then low ones", Run(70000, 70100) + Run(0, 1200)},
+      {"a low number first, then high ones 2^16 and more above",
        Run(0, 0) + Run(65536, 66600) + Run(1, 400)},
       {"several growths downwards", Run(6400, 6400) + Run(3200, 3200) + Run(64, 64) + Run(1, 900)},
-      {"far apart", {kMin, -1000000000, 1, 1000000000, kMax}, false},
-      {"more rows by hand than their bytes suggest, close", Run(1, 3000), true, true},
-      {"more rows by hand than their bytes suggest, far apart", scattered, false, true},
-      {"every other number, by hand", Run(-2000, 2000, 2), true, true},
+      {"far apart", {kMin, -1000000000, 1, 1000000000, kMax}},
+      {"far apart, each twice or more", {kMax, kMin, 7, kMax, -7, kMin, 7, kMax}},
+      {"more rows by hand than their bytes suggest, close", Run(1, 3000), true},
+      {"more rows by hand than their bytes suggest, far apart", scattered, true},
+      {"every other number, by hand", Run(-2000, 2000, 2), true},
   };
 }
 
@@ -71,7 +71,7 @@ std::string FileOf(const Layout& l) {
 }
 
 // Numbers the file lacks, beside its lowest and highest, at the edges of
-// their words, and a bitmap's width of 2^16 bits past the lowest.
+// their words, and 2^16 past the lowest.
 std::vector<int32_t> NewNumbers(const std::vector<int32_t>& ids) {
   const std::set<int32_t> in_file(ids.begin(), ids.end());
   const int64_t low = *in_file.begin();
@@ -94,8 +94,8 @@ std::string TypedRow(int32_t id) { return Row(id, "T"); }
 
 class AppendNumbers : public InTempDir {};
 
-// Loaded and appended back: nothing to add, and while the numbers are close
-// the append takes them from the load, reading nothing.  New numbers put in
+// Loaded and appended back: nothing to add, and however the numbers are
+// spread the append takes them from the load, reading nothing.  New numbers put in
 // front of the loaded list are appended, each once, in list order.
 TEST_F(AppendNumbers, AfterALoadEveryNumberOfTheFileIsFound) {
   for (const Layout& l : Layouts()) {
@@ -118,10 +118,40 @@ TEST_F(AppendNumbers, AfterALoadEveryNumberOfTheFileIsFound) {
       session.turns = {{nullptr, "1 4 " + inserts}, {[&] { faults.calls.clear(); }, "8 2 0\n"}};
       session.Run();
       EXPECT_TRUE(GetFile(kTxt) == file + appended) << l.what << (with_new ? ", new numbers" : "");
-      if (l.close) {
-        // At most its last byte, to see whether a line break is due.
-        EXPECT_LE(CountCalls(faults.calls, "read students"), 1) << l.what;
-      }
+      // At most its last byte, to see whether a line break is due.
+      EXPECT_LE(CountCalls(faults.calls, "read students"), 1) << l.what;
+    }
+  }
+}
+
+// After a load the list changes at its end, or in its middle with as many
+// records as before, or is sorted and gains new numbers in order, each
+// typed twice: only the new numbers are appended, once each, in list order.
+TEST_F(AppendNumbers, AfterALoadAChangedOrSortedListAppendsOnlyItsNewNumbers) {
+  for (const Layout& l : Layouts()) {
+    const std::string file = FileOf(l);
+    std::vector<int32_t> fresh = NewNumbers(l.ids);
+    const std::string at_end = std::to_string(l.ids.size() + 1);
+    std::string in_order;
+    for (int32_t id : fresh) in_order += "3 2 " + Typed(id) + "3 2 " + Typed(id);
+    std::sort(fresh.begin(), fresh.end());
+    std::string sorted_rows;
+    for (int32_t id : fresh) sorted_rows += TypedRow(id);
+    const struct {
+      const char* what;
+      std::string session;
+      std::string appended;
+    } cases[] = {
+        {"one record more at the end", "1 4 3 1 " + Typed(fresh[0]) + at_end + "\n8 2 0\n",
+         TypedRow(fresh[0])},
+        {"the second record replaced", "1 4 4 1 2 3 1 " + Typed(fresh[0]) + "2\n8 2 0\n",
+         TypedRow(fresh[0])},
+        {"sorted, then new numbers in order", "1 4 9 " + in_order + "8 2 0\n", sorted_rows},
+    };
+    for (const auto& c : cases) {
+      PutFile(kTxt, file);
+      RunSession(c.session);
+      EXPECT_TRUE(GetFile(kTxt) == file + c.appended) << l.what << ", " << c.what;
     }
   }
 }

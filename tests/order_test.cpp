@@ -86,6 +86,13 @@ TEST(Order, MatchesTheExchangeSortOnLargerLists) {
     for (int32_t& id : ids) id = static_cast<int32_t>(rng() % distinct) - 100;
     ExpectSameOrder(ids);
   }
+  // Positions are counted in blocks of 512: lists of whole blocks, a power
+  // of two of them, and one record past.
+  for (std::size_t n : {512u, 1024u, 4096u, 4097u, 5000u}) {
+    std::vector<int32_t> ids(n);
+    for (int32_t& id : ids) id = static_cast<int32_t>(rng() % 300);
+    ExpectSameOrder(ids);
+  }
 }
 
 TEST(Order, ExtremeNumbersAndSpecialShapes) {

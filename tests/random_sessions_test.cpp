@@ -142,7 +142,7 @@ TEST_P(RandomSessions, ProgramAgreesWithTheModel) {
 }
 
 // The students file's numbers, as an append decides from them: laid-out
-// and hand-typed rows, numbers at the bitmaps' edges, loads then appends.
+// and hand-typed rows, numbers at 64-bit words' edges, loads then appends.
 TEST_P(RandomSessions, ProgramAgreesWithTheModelOnTheFilesNumbers) {
   const long count = FromEnv("STUDENTS_SESSIONS", 3000) / 10;
   const unsigned base = static_cast<unsigned>(FromEnv("STUDENTS_SEED", 1)) + 3000000;

@@ -145,7 +145,8 @@ std::string RowOf(const node& r) {
 }
 
 // Rows as the program writes them, each field at and past its width: numbers
-// of one to eleven places and signs, names of no byte to ten and of 19, sex and age of
+// of one to eleven places and signs, the range's ends and ten digits just
+// beyond them, names of no byte to ten and of 19, sex and age of
 // one, two, three and seven places, scores small, wide, negative, zero with
 // its sign, and beyond the field.
 std::vector<std::string> ProgramRows() {
@@ -166,6 +167,11 @@ std::vector<std::string> ProgramRows() {
       Record(-12345678, "ABCDEFGHIJ", 1, 22, 5),
       Record(2147483647, "M", 0, -2147483647 - 1, 0.01f),
       Record(-2147483647 - 1, "N", 1, 2147483647, -1000.5f),
+      Record(2024010001, Gbk("李雷").c_str(), 1, 19, 88.5f),
+      Record(1000000000, "ABCDEFGHI", 0, 20, 0),
+      Record(-999999999, "O", 1, 21, 60),
+      Record(-1000000000, "P", 0, 22, 61),
+      Record(-2147483647, "R", 1, 23, 62),
       Record(42, "", 1, 18, 77),
       Record(64, "AAAAAAAAA", 1, 19, inf),
       Record(7, "tab", 0, 20, 3.4e38f),
@@ -174,6 +180,12 @@ std::vector<std::string> ProgramRows() {
   };
   std::vector<std::string> rows;
   for (const node& r : records) rows.push_back(RowOf(r));
+  // Ten digits just beyond the range, laid out as a row would be.
+  const std::string tail = RowOf(Record(2147483647, "M", 0, 20, 1)).substr(10);
+  for (const char* beyond :
+       {"2147483648", "-2147483649", "9999999999", "-9999999999", "4294967296"}) {
+    rows.push_back(beyond + tail);
+  }
   return rows;
 }
 

@@ -74,6 +74,20 @@ TEST(RecordRow, LaysOutColumnsAsTheTableShows) {
        "    12         A        0        0   1000.00\n"},
       {"a negative score as wide as its field", Record(13, "A", 0, 0, -99.99f),
        "    13         A        0        0   -99.99\n"},
+      {"ten digits push the rest right by four", Record(2024010001, Gbk("李雷"), 1, 19, 88.5f),
+       "2024010001      " + Gbk("李雷") + "        1       19    88.50\n"},
+      {"the highest number, a nine-byte name", Record(2147483647, "ABCDEFGHI", 0, 20, 0),
+       "2147483647 ABCDEFGHI        0       20     0.00\n"},
+      {"nine digits and the sign", Record(-999999999, "A", 1, 1, 1),
+       "-999999999         A        1        1     1.00\n"},
+      {"the fewest of ten digits, and of nine", Record(1000000000, "B", 0, 2, 2),
+       "1000000000         B        0        2     2.00\n"},
+      {"nine digits", Record(100000000, "C", 0, 3, 99.99f),
+       "100000000         C        0        3    99.99\n"},
+      {"eight digits with the sign", Record(-10000000, "D", 1, 4, 4),
+       "-10000000         D        1        4     4.00\n"},
+      {"seven places, a sign and six digits", Record(-999999, "E", 1, 5, 5),
+       "-999999         E        1        5     5.00\n"},
       {"one place more", Record(-100000, "ABCDEFGHIJ", 0, -100000, -100.0f),
        "-100000 ABCDEFGHIJ        0   -100000   -100.00\n"},
   };
@@ -110,9 +124,14 @@ TEST(RecordRow, MatchesPrintfOnRandomRecords) {
       default:
         score = static_cast<float>(small(rng)) * 1e9f;
     }
-    const int32_t id = i % 3 ? near_six_places(rng) : static_cast<int32_t>(bits(rng));
+    // A third near six places, a third of ten digits or nine, and at the
+    // range's ends.
+    const int32_t wide[] = {static_cast<int32_t>(bits(rng)), static_cast<int32_t>(bits(rng)) / 10,
+                            INT32_MAX - static_cast<int32_t>(bits(rng) % 100),
+                            INT32_MIN + static_cast<int32_t>(bits(rng) % 100)};
+    const int32_t id = i % 3 ? near_six_places(rng) : wide[bits(rng) % 4];
     node r = Record(id, std::string(i % 20, 'n'), static_cast<int32_t>(bits(rng)),
-                    i % 3 ? small(rng) : static_cast<int32_t>(b), score);
+                    i % 2 ? small(rng) : static_cast<int32_t>(b), score);
     // What lies after a name's end is never shown.
     if (i % 2) std::fill(r.name + i % 20 + 1, r.name + sizeof r.name, '\x7F');
     ASSERT_EQ(Row(r), Printf(r)) << "score bits " << b;

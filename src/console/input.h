@@ -70,3 +70,18 @@ class Input {
   bool failed_ = false;
   char storage_[kChunk + kMaxLookAhead];
 };
+
+// Counts the white-space byte `c` taken, after a CR when `*after_cr`: LF, CR
+// LF and a lone CR each end one line.  Every reader of white space counts
+// with this, so that a message names the same line whichever read it.
+inline void CountLineEnd(char c, long* breaks, bool* after_cr) {
+  if (c == '\n') {
+    if (!*after_cr) ++*breaks;
+    *after_cr = false;
+  } else if (c == '\r') {
+    ++*breaks;
+    *after_cr = true;
+  } else {
+    *after_cr = false;
+  }
+}

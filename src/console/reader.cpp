@@ -4,18 +4,7 @@
 
 namespace {
 
-// Counts line ends: LF, CR LF and a lone CR each end one line.
-void Count(Input& in, char c) {
-  if (c == '\n') {
-    if (!in.after_cr) ++in.line_breaks;
-    in.after_cr = false;
-  } else if (c == '\r') {
-    ++in.line_breaks;
-    in.after_cr = true;
-  } else {
-    in.after_cr = false;
-  }
-}
+void Count(Input& in, char c) { CountLineEnd(c, &in.line_breaks, &in.after_cr); }
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 #include "files/known_numbers.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "base/heap.h"
@@ -9,15 +8,17 @@
 namespace known {
 namespace {
 
-// The widest bitmap a reading grows to: 16 MiB.
-constexpr uint64_t kMostBits = uint64_t{1} << 27;
+// The shortest row the program writes; a file of such rows fills its first
+// array exactly, and a file edited by hand grows it.
+constexpr uint64_t kRowBytes = 44;
 
 struct State {
-  uint64_t* bits = nullptr;
-  uint64_t low = 0;   // a multiple of 64
-  uint64_t span = 0;  // a multiple of 64
+  uint32_t* numbers = nullptr;  // biased
+  std::size_t count = 0;
+  std::size_t capacity = 0;
   bool noting = false;
   bool kept = false;
+  bool sorted = false;
   Encoding encoding = Encoding::kGbk;
   os::Info stamp;
 };
@@ -28,60 +29,57 @@ bool SameStamp(const os::Info& a, const os::Info& b) {
          a.modified == b.modified && a.changed == b.changed;
 }
 
-// Widens the bitmap to cover bit `b`, by its whole width again on the side
-// that grows, so that numbers in any order cost few copies.
-bool Cover(uint64_t b) {
-  const uint64_t low = state.bits != nullptr ? state.low : b & ~uint64_t{63};
-  const uint64_t high = state.bits != nullptr ? state.low + state.span : low;
-  uint64_t new_low = std::min(low, b & ~uint64_t{63});
-  uint64_t new_high = std::max(high, (b | 63) + 1);
-  const uint64_t extra = std::max<uint64_t>(new_high - new_low, 1 << 16) & ~uint64_t{63};
-  if (new_low < low) new_low = new_low > extra ? new_low - extra : 0;
-  if (new_high > high) new_high = std::min(new_high + extra, uint64_t{1} << 32);
-  const uint64_t span = new_high - new_low;
-  if (span > kMostBits) return false;
-  auto* bits = static_cast<uint64_t*>(heap::AllocateSpare(static_cast<std::size_t>(span / 8)));
-  if (bits == nullptr) return false;
-  std::memset(bits, 0, static_cast<std::size_t>(span / 8));
-  if (state.bits != nullptr) {
-    std::memcpy(bits + (low - new_low) / 64, state.bits, static_cast<std::size_t>(state.span / 8));
+bool Grow(std::size_t capacity) {
+  auto* grown = static_cast<uint32_t*>(heap::AllocateSpare(capacity * sizeof(uint32_t)));
+  if (grown == nullptr) return false;
+  if (state.count > 0) std::memcpy(grown, state.numbers, state.count * sizeof(uint32_t));
+  heap::Release(state.numbers);
+  state.numbers = grown;
+  state.capacity = capacity;
+  return true;
+}
+
+// Sorted, with each number once, in place.
+bool SortInPlace() {
+  // The append needs this memory, as it needs its own arrays: a refusal
+  // fails it and is told, like theirs.
+  auto* scratch = static_cast<uint32_t*>(heap::Allocate(state.count * sizeof(uint32_t) + 1));
+  if (scratch == nullptr) return false;
+  SortNumbers(state.numbers, scratch, state.count);
+  heap::Release(scratch);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < state.count; ++i) {
+    if (kept == 0 || state.numbers[i] != state.numbers[kept - 1])
+      state.numbers[kept++] = state.numbers[i];
   }
-  heap::Release(state.bits);
-  state.bits = bits;
-  state.low = new_low;
-  state.span = span;
+  state.count = kept;
+  state.sorted = true;
   return true;
 }
 
 }  // namespace
 
 void Forget() {
-  heap::Release(state.bits);
+  heap::Release(state.numbers);
   state = State{};
 }
 
-void Start() {
+void Start(uint64_t file_bytes) {
   Forget();
-  state.noting = true;
+  state.noting = Grow(static_cast<std::size_t>(file_bytes / kRowBytes) + 16);
 }
 
 void Note(int32_t id) {
   if (!state.noting) return;
-  const uint64_t b = Biased(id);
-  if (state.bits == nullptr || b < state.low || b - state.low >= state.span) {
-    if (!Cover(b)) {
-      Forget();
-      return;
-    }
+  if (state.count == state.capacity && !Grow(2 * state.capacity)) {
+    Forget();
+    return;
   }
-  const uint64_t i = b - state.low;
-  state.bits[i / 64] |= uint64_t{1} << (i % 64);
+  state.numbers[state.count++] = Biased(id);
 }
 
-void Keep(const os::Info& before, const os::Info& after, std::size_t rows, Encoding encoding) {
-  // A byte a number at most, beside the records' 48, and 16 KiB.
-  if (!state.noting || state.bits == nullptr || state.span / 8 > uint64_t{rows} + (1 << 14) ||
-      !SameStamp(before, after)) {
+void Keep(const os::Info& before, const os::Info& after, Encoding encoding) {
+  if (!state.noting || !SameStamp(before, after)) {
     Forget();
     return;
   }
@@ -93,7 +91,16 @@ void Keep(const os::Info& before, const os::Info& after, std::size_t rows, Encod
 
 bool Lookup(const os::Info& stamp, Numbers* out) {
   if (!state.kept || !SameStamp(state.stamp, stamp)) return false;
-  *out = Numbers{state.bits, static_cast<uint32_t>(state.low), state.span, state.encoding};
+  *out = Numbers{state.numbers, state.count, state.sorted, state.encoding};
+  return true;
+}
+
+bool Sort(Numbers* out) {
+  if (!state.sorted && !SortInPlace()) {
+    Forget();
+    return false;
+  }
+  *out = Numbers{state.numbers, state.count, state.sorted, state.encoding};
   return true;
 }
 

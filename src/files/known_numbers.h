@@ -4,10 +4,12 @@
 // An append must know every number of the file.  When the file still has
 // the stamp of that reading (device, inode, size and both change times
 // equal: the quick check rsync relies on), the append takes the numbers from
-// here instead of reading the whole file again.  They are kept as a bitmap
-// over their range, and only while that costs at most about a byte a
-// number; numbers spread wider, or memory refused, leave nothing known and
-// the append reads the file, so nothing here is ever worth a message.
+// here instead of reading the whole file again.  They are kept as an array
+// of 4 bytes a number, however they are spread, and sorted once, when an
+// append first needs them so.  Memory refused while the numbers are kept
+// leaves nothing known and the append reads the file, so that is never worth
+// a message; memory refused for their sort fails the append, as its own
+// arrays would.
 #pragma once
 
 #include <cstddef>
@@ -18,26 +20,30 @@
 
 namespace known {
 
-// A reading of the whole file starts: what was known is forgotten.
-void Start();
+// A reading of the whole file of `file_bytes` bytes starts: what was known
+// is forgotten.
+void Start(uint64_t file_bytes);
 // A number of the file, as the reading meets it.
 void Note(int32_t id);
-// The reading took the whole file, `rows` records in `encoding`, between the
-// stamps `before` and `after`, which must be equal for anything to be kept.
-void Keep(const os::Info& before, const os::Info& after, std::size_t rows, Encoding encoding);
+// The reading took the whole file, in `encoding`, between the stamps
+// `before` and `after`, which must be equal for anything to be kept.
+void Keep(const os::Info& before, const os::Info& after, Encoding encoding);
 // The file was written, or the reading did not take it whole.
 void Forget();
 
-// The bits of the file's numbers: number x is in the file when bit
-// Biased(x) - low is set, for Biased(x) - low < span; and the file's
+// The file's numbers, biased (radix.h): in file order, as the reading met
+// them, until Sort puts them in ascending order, each once; and the file's
 // encoding, which an append writes in.
 struct Numbers {
-  const uint64_t* bits;
-  uint32_t low;
-  uint64_t span;
+  const uint32_t* numbers;
+  std::size_t count;
+  bool sorted;
   Encoding encoding;
 };
 // The numbers kept, when the file has `stamp` still.
 bool Lookup(const os::Info& stamp, Numbers* out);
+// Sorts the numbers kept, once, and updates `out`; false when memory was
+// refused, and then nothing is kept any more.
+bool Sort(Numbers* out);
 
 }  // namespace known

@@ -1,34 +1,18 @@
 #include "files/new_numbers.h"
 
-#include <algorithm>
 #include <cstring>
 
+#include "base/bitmap.h"
 #include "base/heap.h"
 #include "base/radix.h"
 
 namespace {
 
-// The lower half of a file's key: after every list position.
-constexpr uint64_t kFromFile = 0xFFFFFFFFu;
-// The largest bitmap worth its memory: 16 MiB, or 16 bits a number.
-constexpr uint64_t kMostBits = uint64_t{1} << 27;
-
-bool Test(const uint64_t* bits, uint64_t i) { return (bits[i / 64] >> (i % 64)) & 1; }
-void Set(uint64_t* bits, uint64_t i) { bits[i / 64] |= uint64_t{1} << (i % 64); }
-
 uint64_t* Zeroed(uint64_t bits) {
-  const std::size_t words = static_cast<std::size_t>(bits / 64 + 1);
+  const std::size_t words = bitmap::Words(bits + 1);
   auto* p = static_cast<uint64_t*>(heap::Allocate(words * sizeof(uint64_t)));
   if (p != nullptr) std::memset(p, 0, words * sizeof(uint64_t));
   return p;
-}
-
-// Whether `number` (biased) is among the numbers kept from an earlier
-// reading of the file; none are when there is no such reading.
-bool InKept(const known::Numbers* kept, uint32_t number) {
-  if (kept == nullptr || number < kept->low) return false;
-  const uint64_t b = uint64_t{number} - kept->low;
-  return b < kept->span && Test(kept->bits, b);
 }
 
 }  // namespace
@@ -54,58 +38,69 @@ bool NewNumbers::AddFromFile(int32_t id) {
 
 bool NewNumbers::Decide(const node* head, const known::Numbers* kept) {
   std::size_t n = 0;
-  uint32_t low = UINT32_MAX;
-  uint32_t high = 0;
+  bool ascending = true;
   for (const node* r = head; r != nullptr; r = r->next, ++n) {
-    low = std::min(low, Biased(r->id));
-    high = std::max(high, Biased(r->id));
+    if (r->next != nullptr && r->id > r->next->id) ascending = false;
   }
   marks_ = Zeroed(n);
   if (marks_ == nullptr) return false;
   if (n == 0) return true;
-  for (std::size_t i = 0; i < count_; ++i) {
-    low = std::min(low, file_[i]);
-    high = std::max(high, file_[i]);
+  known::Numbers file{file_, count_, false, Encoding::kGbk};
+  if (kept != nullptr) {
+    file = *kept;
+    // The list as it was loaded, number for number: nothing to append.
+    if (!file.sorted && SameNumbers(head, file)) return true;
+    if (!file.sorted && !known::Sort(&file)) return false;
+  } else {
+    heap::Array<uint32_t> scratch(count_);
+    if (!scratch.ok()) return false;
+    SortNumbers(file_, scratch.data(), count_);
   }
-  const uint64_t span = uint64_t{high} - low + 1;
-  if (span <= kMostBits && span <= 16 * (uint64_t{count_} + n) + 4096) {
-    return DecideByBitmap(head, low, span, kept);
+  if (ascending) {
+    DecideInOrder(head, file.numbers, file.count);
+    return true;
   }
-  return DecideBySorting(head, n, kept);
+  return DecideBySorting(head, n, file.numbers, file.count);
 }
 
-bool NewNumbers::DecideByBitmap(const node* head, uint32_t low, uint64_t span,
-                                const known::Numbers* kept) {
-  uint64_t* seen = Zeroed(span);
-  if (seen == nullptr) return false;
-  for (std::size_t i = 0; i < count_; ++i) Set(seen, file_[i] - low);
+bool NewNumbers::SameNumbers(const node* head, const known::Numbers& file) {
+  std::size_t i = 0;
+  for (const node* r = head; r != nullptr; r = r->next, ++i) {
+    if (i == file.count || Biased(r->id) != file.numbers[i]) return false;
+  }
+  return i == file.count;
+}
+
+void NewNumbers::DecideInOrder(const node* head, const uint32_t* sorted, std::size_t count) {
+  std::size_t f = 0;
   std::size_t pos = 0;
+  int32_t previous = 0;
   for (const node* r = head; r != nullptr; r = r->next, ++pos) {
     const uint32_t number = Biased(r->id);
-    if (Test(seen, number - low) || InKept(kept, number)) continue;
-    Set(seen, number - low);
-    Mark(pos);
+    // Equal numbers are neighbours: the first of them decides.
+    if (pos > 0 && r->id == previous) continue;
+    previous = r->id;
+    while (f < count && sorted[f] < number) ++f;
+    if (f == count || sorted[f] != number) Mark(pos);
   }
-  heap::Release(seen);
-  return true;
 }
 
-bool NewNumbers::DecideBySorting(const node* head, std::size_t n, const known::Numbers* kept) {
-  const std::size_t total = count_ + n;
-  heap::Array<uint64_t> keys(total);
-  heap::Array<uint64_t> scratch(total);
+bool NewNumbers::DecideBySorting(const node* head, std::size_t n, const uint32_t* sorted,
+                                 std::size_t count) {
+  heap::Array<uint64_t> keys(n);
+  heap::Array<uint64_t> scratch(n);
   if (!keys.ok() || !scratch.ok()) return false;
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < count_; ++i) keys[k++] = uint64_t{file_[i]} << 32 | kFromFile;
   std::size_t pos = 0;
-  for (const node* r = head; r != nullptr; r = r->next)
-    keys[k++] = uint64_t{Biased(r->id)} << 32 | pos++;
-  SortByUpperHalf(keys.data(), scratch.data(), total);
-  for (std::size_t g = 0; g < total;) {
+  for (const node* r = head; r != nullptr; r = r->next, ++pos) {
+    keys[pos] = uint64_t{Biased(r->id)} << 32 | pos;
+  }
+  SortByUpperHalf(keys.data(), scratch.data(), n);
+  std::size_t f = 0;
+  for (std::size_t g = 0; g < n;) {
     const auto number = static_cast<uint32_t>(keys[g] >> 32);
-    const uint64_t first = keys[g] & 0xFFFFFFFFu;
-    if (first != kFromFile && !InKept(kept, number)) Mark(first);
-    while (g < total && keys[g] >> 32 == number) ++g;
+    while (f < count && sorted[f] < number) ++f;
+    if (f == count || sorted[f] != number) Mark(keys[g] & 0xFFFFFFFFu);
+    while (g < n && keys[g] >> 32 == number) ++g;
   }
   return true;
 }

@@ -1,21 +1,19 @@
 // Which records of a list an append writes: the first record of each
 // student number that the students file does not hold.
 //
-// Student numbers are usually close together.  When the numbers of the file
-// and of the list span a range small next to their count, a bitmap over the
-// range answers: the file's numbers set their bits, and each list record
-// whose bit is still clear is appended and sets it.  Otherwise the file's
-// numbers and the list's go into one array of keys, the file's first, and one
-// stable radix sort by number groups them: a group whose first key is the
-// file's is not appended, else its first key names the record to append.
-// Linear either way, without the cache misses of a hash table's probes.
-// Numbers kept from an earlier reading of the file (known_numbers.h) are
-// tested against, in place of the file's numbers added one by one.
+// The list's numbers, with their positions, are radix-sorted stably by
+// number (unless the list is in order already) and walked beside the file's
+// numbers in ascending order: a group of equal numbers that the file lacks
+// appends its first record.  Linear, without the cache misses of a hash
+// table's probes.  The file's numbers come one by one from a reading of the
+// file, or from an earlier reading (known_numbers.h); a list whose numbers
+// are those of that reading, in its order, appends nothing without a sort.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "base/bitmap.h"
 #include "files/known_numbers.h"
 #include "list/node.h"
 
@@ -36,15 +34,16 @@ class NewNumbers {
   // AddFromFile; false when memory ran out.
   bool Decide(const node* head, const known::Numbers* kept = nullptr);
   // Whether the record at position `pos` (from 0) is to be appended.
-  bool Appends(std::size_t pos) const { return (marks_[pos / 64] >> (pos % 64)) & 1; }
+  bool Appends(std::size_t pos) const { return bitmap::Test(marks_, pos); }
   // How many records are to be appended.
   std::size_t appended() const { return appended_; }
 
  private:
-  bool DecideByBitmap(const node* head, uint32_t low, uint64_t span, const known::Numbers* kept);
-  bool DecideBySorting(const node* head, std::size_t n, const known::Numbers* kept);
+  static bool SameNumbers(const node* head, const known::Numbers& file);
+  void DecideInOrder(const node* head, const uint32_t* sorted, std::size_t count);
+  bool DecideBySorting(const node* head, std::size_t n, const uint32_t* sorted, std::size_t count);
   void Mark(uint64_t pos) {
-    marks_[pos / 64] |= uint64_t{1} << (pos % 64);
+    bitmap::Set(marks_, pos);
     ++appended_;
   }
 

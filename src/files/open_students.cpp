@@ -76,7 +76,7 @@ bool OpenStudents::Open(Use use) {
   }
   if (!Settle(use)) return false;
   if (use == Use::kLoad) {
-    known::Start();
+    known::Start(info_.size);
     noting_ = true;
   }
   return true;
@@ -127,15 +127,15 @@ bool OpenStudents::Settle(Use use) {
 }
 
 void OpenStudents::ReadAgain() {
-  if (noting_) known::Start();
+  if (noting_) known::Start(info_.size);
 }
 
-void OpenStudents::EndReading(bool whole, std::size_t rows, Encoding encoding) {
+void OpenStudents::EndReading(bool whole, Encoding encoding) {
   os::Info after;
   if (!noting_ || !whole || !file_.GetInfo(&after)) {
     Forget();
     return;
   }
-  known::Keep(info_, after, rows, encoding);
+  known::Keep(info_, after, encoding);
   noting_ = false;
 }

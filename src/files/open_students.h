@@ -53,9 +53,9 @@ class OpenStudents {
   void Note(int32_t id) { known::Note(id); }
   // A load reads the file again from its start.
   void ReadAgain();
-  // A load ended, having read `rows` records in `encoding` and the file
-  // whole or not: only a whole reading of an unchanged file is kept.
-  void EndReading(bool whole, std::size_t rows, Encoding encoding);
+  // A load ended, having read the file in `encoding`, whole or not: only a
+  // whole reading of an unchanged file is kept.
+  void EndReading(bool whole, Encoding encoding);
   // Before the first byte of the file changes.
   void WillChange() { Forget(); }
 

@@ -10,102 +10,6 @@
 
 namespace {
 
-const char* SkipBlanks(const char* p, const char* end) {
-  constexpr uint64_t kBlanks = 0x2020202020202020ull;
-  while (end - p >= 8) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    uint64_t differ = word ^ kBlanks;
-    if (differ != 0) {
-      int bit = std::endian::native == std::endian::little ? std::countr_zero(differ)
-                                                           : std::countl_zero(differ);
-      return p + bit / 8;
-    }
-    p += 8;
-  }
-  while (p < end && *p == ' ') ++p;
-  return p;
-}
-
-// What a converting source puts for a character without a GBK form: a name
-// that holds one is the general readers' to see.
-constexpr char kMark = static_cast<char>(kUnconvertible);
-
-struct Scan {
-  const char* p;
-  const char* end;
-  long breaks = 0;
-  bool after_cr;
-  bool marks;  // the source may put kMark in a name
-
-  // Takes white space; with `through_line`, stops after the first LF and
-  // says so.
-  bool SkipSpace(bool through_line = false) {
-    for (;;) {
-      // Rows are padded with blanks: take runs of them eight at a time.
-      const char* run = p;
-      p = SkipBlanks(p, end);
-      if (p != run) after_cr = false;
-      if (p == end) break;
-      char c = *p;
-      if (c == '\n') {
-        if (!after_cr) ++breaks;
-        after_cr = false;
-        if (through_line) {
-          ++p;
-          return true;
-        }
-      } else if (c == '\r') {
-        ++breaks;
-        after_cr = true;
-      } else if (c == '\t' || c == '\v' || c == '\f') {
-        after_cr = false;
-      } else {
-        break;
-      }
-      ++p;
-    }
-    after_cr = false;
-    return false;
-  }
-  // A signed 32-bit number followed by white space.
-  bool Int(int32_t* out) {
-    SkipSpace();
-    const char* start = p;
-    bool negative = p < end && *p == '-';
-    if (p < end && (*p == '-' || *p == '+')) ++p;
-    int64_t v = 0;
-    const char* digits = p;
-    for (; p < end && *p >= '0' && *p <= '9' && p - digits < 11; ++p) v = v * 10 + (*p - '0');
-    if (p == digits || p == end || !IsSpace(static_cast<unsigned char>(*p))) return false;
-    if (negative) v = -v;
-    if (v < INT32_MIN || v > INT32_MAX || p - start > 11) return false;
-    *out = static_cast<int32_t>(v);
-    return true;
-  }
-  bool Name(char* name) {
-    SkipSpace();
-    const char* start = p;
-    for (; p < end && !IsSpace(static_cast<unsigned char>(*p)); ++p) {
-      if (*p == '\0' || p - start >= kMaxName) return false;
-    }
-    if (p == start || p == end) return false;
-    if (marks && std::memchr(start, kMark, static_cast<std::size_t>(p - start)) != nullptr) {
-      return false;
-    }
-    std::memcpy(name, start, static_cast<std::size_t>(p - start));
-    name[p - start] = '\0';
-    return true;
-  }
-  bool Score(float* out) {
-    SkipSpace();
-    std::size_t n = ScanPlainDecimal(p, end, out);
-    if (n == 0 || !IsSpace(static_cast<unsigned char>(p[n]))) return false;
-    p += n;
-    return true;
-  }
-};
-
 using words::kEach;
 using words::Load8;
 using words::Low;
@@ -216,42 +120,53 @@ bool EndsWord(uint64_t w, int bytes) {
   return false;
 }
 
-// Whether some byte of the low `bytes` bytes of w is kMark.
+// Whether some byte of the low `bytes` bytes of w is kUnconvertible.
 bool HasMark(uint64_t w, int bytes) {
   const uint64_t x = (~w & Low(bytes)) | (~Low(bytes) & kEach);  // a mark is now a zero
   return ((x - kEach) & ~x & (0x80 * kEach)) != 0;
 }
 
 // The row the program writes, when no value is wider than its field: 43
-// bytes and a line break, every field in its columns:
+// bytes and a line break (LF, or CR LF), every field in its columns:
 //   id [0,6) ' ' name [7,16) "   " sex [19,25) "   " age [28,34) "   " score [37,43) '\n'
-// A student number of seven or eight places (numbers past a million) fills
-// its field and pushes the rest of the row right by the places it takes
-// beyond six: `p` is where the row starts, `q` where it would start for the
-// other fields to stand in their columns.
-// Parsed in place, with the same values the general readers give: the
-// blanks that follow belong to the next record's white space, which the next
-// read skips.  Returns the bytes of the row with its line break, 0 for a row
-// not laid out so.
+// A student number of seven to eleven places (numbers past a million, and
+// the ten digits of 2024010001) fills its field and pushes the rest of the
+// row right by the places it takes beyond six: `p` is where the row starts, `q` where it would
+// start for the other fields to stand in their columns. Parsed in place, with the same values the
+// general readers give: the blanks that follow belong to the next record's white space, which the
+// next read skips.  Returns the bytes of the row with its line break, 0 for a row not laid out so.
 std::size_t FixedRow(const char* p, const char* end, bool marks, node* r) {
   const char* const row = p;
   if (end - p < 47) return 0;
   int32_t id = 0;
   const char* q = p;
   if (p[0] != ' ') {
-    // A number without padding: the places it takes, sign included.
+    // A number without padding: the places it takes, sign included.  Up to
+    // eight digits come in one word, the ninth and tenth in the next.
     const bool minus = p[0] == '-';
-    const uint64_t digits = Load8(p + (minus ? 1 : 0));
-    const int n = DigitRun(digits);
-    const int places = n + (minus ? 1 : 0);
-    if (n == 0 || places < 6 || places > 8) return 0;
-    if (places > 6) {
-      const auto v = static_cast<int32_t>(DigitsValue(digits, n));
-      id = minus ? -v : v;
-      q = p + (places - 6);
+    const char* at = p + (minus ? 1 : 0);
+    const uint64_t digits = Load8(at);
+    int n = DigitRun(digits);
+    if (n == 0 || n + (minus ? 1 : 0) < 6) return 0;
+    if (n + (minus ? 1 : 0) > 6) {
+      uint64_t v = DigitsValue(digits, n);
+      if (n == 8) {
+        const uint64_t more = Load8(at + 8);
+        const int extra = DigitRun(more);
+        if (extra > 2) return 0;
+        if (extra > 0) v = v * (extra == 1 ? 10 : 100) + DigitsValue(more, extra);
+        n += extra;
+      }
+      // Beyond 32 bits: the general readers' to refuse.
+      if (v > (minus ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1)) return 0;
+      id = static_cast<int32_t>(minus ? -static_cast<int64_t>(v) : static_cast<int64_t>(v));
+      q = p + (n + (minus ? 1 : 0) - 6);
+      if (end - q < 47) return 0;
     }
   }
-  if (q[43] != '\n' || q[6] != ' ') return 0;
+  // The line break may be a CR LF, as Notepad saves it: one line either way.
+  const bool crlf = q[43] == '\r' && q[44] == '\n';
+  if ((q[43] != '\n' && !crlf) || q[6] != ' ') return 0;
   if (q == p && !FixedInt(p, &id)) return 0;
   p = q;
   constexpr uint64_t kBlanks = ' ' * kEach;
@@ -299,41 +214,21 @@ std::size_t FixedRow(const char* p, const char* end, bool marks, node* r) {
   Store8(r->name, front);
   Store8(r->name + 8, back);
   std::memset(r->name + 16, 0, kNameSize - 16);
-  return static_cast<std::size_t>(p - row) + 44;
+  return static_cast<std::size_t>(p - row) + (crlf ? 45 : 44);
 }
 
 }  // namespace
 
 bool ScanRecordLine(Input& in, node* r) {
-  std::string_view bytes = in.Buffered();
-  // Leading blanks (the id's padding) are white space before the record.
-  if (!in.after_cr) {
-    if (std::size_t taken =
-            FixedRow(bytes.data(), bytes.data() + bytes.size(), in.marks_unconvertible, r)) {
-      in.Advance(taken);
-      ++in.line_breaks;
-      return true;
-    }
-  }
-  node got;
-  got.next = nullptr;  // CopyPayload reads every field, this one too
-  std::size_t taken;
-  long breaks;
-  {
-    Scan s{bytes.data(), bytes.data() + bytes.size(), 0, in.after_cr, in.marks_unconvertible};
-    if (!s.Int(&got.id) || !s.Name(got.name) || !s.Int(&got.sex) || !s.Int(&got.age) ||
-        !s.Score(&got.score)) {
-      return false;
-    }
-    // What follows white space without a line break must be seen, or the
-    // white space may go on past the buffer.
-    if (!s.SkipSpace(true) && s.p == s.end) return false;
-    taken = static_cast<std::size_t>(s.p - bytes.data());
-    breaks = s.breaks;
-  }
+  // Leading blanks (the id's padding) are white space before the record;
+  // after a CR they might follow the LF of a CR LF, which the general
+  // readers count.
+  if (in.after_cr) return false;
+  const std::string_view bytes = in.Buffered();
+  const std::size_t taken =
+      FixedRow(bytes.data(), bytes.data() + bytes.size(), in.marks_unconvertible, r);
+  if (taken == 0) return false;
   in.Advance(taken);
-  in.line_breaks += breaks;
-  in.after_cr = false;
-  CopyPayload(*r, got);
+  ++in.line_breaks;
   return true;
 }

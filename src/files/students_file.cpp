@@ -95,7 +95,7 @@ node* ReadFile(Console& io) {
       break;
   }
   // The file's numbers are kept for a later append, if it read whole.
-  students.EndReading(reading.end == FileReading::End::kWhole, reading.rows, reading.encoding);
+  students.EndReading(reading.end == FileReading::End::kWhole, reading.encoding);
   TellLoaded(io, students.path(), reading.rows);
   return head;
 }

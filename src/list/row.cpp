@@ -127,9 +127,39 @@ using words::Store8;
   return true;
 }
 
-bool FixedRow(const node& r, char* out) {
-  uint64_t id, sex, age;
-  if (!FitsInt(r.id, &id) || !FitsInt(r.sex % 2, &sex) || !FitsInt(r.age, &age)) return false;
+// "%6d" of a number too wide for its six places, which then takes as many
+// as it needs (7 to 11): its text at `out` (16 blanks); returns the places
+// taken.  Ten digits, as in 2024010001, are two words of digits.
+[[gnu::always_inline]] inline int WideInt(int32_t v, char* out) {
+  const uint32_t m = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+  char* p = out;
+  if (v < 0) *p++ = '-';
+  if (m >= 100000000) {
+    const uint32_t high = m / 100000000;
+    if (high >= 10) *p++ = static_cast<char>('0' + high / 10);
+    *p++ = static_cast<char>('0' + high % 10);
+    Store8(p, EightDigits(m % 100000000) + '0' * kEach);
+    return static_cast<int>(p + 8 - out);
+  }
+  // Six to eight digits: the word's leading zeros shifted out, blanks in.
+  const uint64_t digits = EightDigits(m) + '0' * kEach;
+  const int d = m >= 10000000 ? 8 : m >= 1000000 ? 7 : 6;
+  Store8(p, (digits >> (8 * (8 - d))) | (' ' * kEach & ~Low(d)));
+  return static_cast<int>(p + d - out);
+}
+
+bool FixedRow(const node& r, char* out, std::size_t* length) {
+  uint64_t id = 0;
+  uint64_t sex, age;
+  if (!FitsInt(r.sex % 2, &sex) || !FitsInt(r.age, &age)) return false;
+  // A number wider than its field pushes the rest of the row right.
+  int places = 6;
+  char wide[16];
+  if (!FitsInt(r.id, &id)) {
+    Store8(wide, ' ' * kEach);
+    Store8(wide + 8, ' ' * kEach);
+    places = WideInt(r.id, wide);
+  }
   const double d = r.score;
   if (!(std::fabs(d) < 1e5)) return false;
   const auto cents = static_cast<uint32_t>(std::nearbyint(std::fabs(d) * 100.0));
@@ -152,8 +182,14 @@ bool FixedRow(const node& r, char* out) {
   int len = zeros != 0 ? std::countr_zero(zeros) / 8 : r.name[8] == '\0' ? 8 : 9;
   if (len == 9 && r.name[9] != '\0') return false;
   // Blanks first; each field's word then ends where the field ends.
+  char* const row = out;
+  out += places - 6;
   std::memset(out, ' ', 48);
-  Store8(out, (id >> 16) | (' ' * kEach & ~Low(6)));
+  if (places == 6) {
+    Store8(out, (id >> 16) | (' ' * kEach & ~Low(6)));
+  } else {
+    std::memcpy(row, wide, 16);
+  }
   if (len == 9) {
     out[7] = r.name[0];
     Store8(out + 8, Load8(r.name + 1));
@@ -165,13 +201,15 @@ bool FixedRow(const node& r, char* out) {
   Store8(out + 26, age);
   Store8(out + 35, score);
   out[43] = '\n';
+  *length = static_cast<std::size_t>(out + 44 - row);
   return true;
 }
 
 }  // namespace
 
 std::size_t FormatRow(const node& r, char* out) {
-  if (FixedRow(r, out)) return 44;
+  std::size_t length;
+  if (FixedRow(r, out, &length)) return length;
   char* p = FormatInt(out, r.id);
   *p++ = ' ';
   p = Pad(p, r.name, std::strlen(r.name), 9);

@@ -27,15 +27,19 @@ class Gen {
   }
 
   std::string Id() {
-    static const int32_t kIds[] = {1,      2, 3, 4, 5, 7, -1, -3, 0, 2147483647, -2147483647 - 1,
-                                   1000000};
+    // Ten digits and nine as schools number students, and ten just beyond
+    // the range now and then.
+    static const int64_t kIds[] = {1,         2,          3,          4,          5,
+                                   7,         -1,         -3,         0,          2147483647,
+                                   INT32_MIN, 1000000,    2024010001, -999999999, 1000000000,
+                                   123456789, 2147483648, -2147483649};
     if (!pool_.empty() && Chance(90)) return std::to_string(PoolId());
-    return std::to_string(kIds[Pick(Chance(90) ? 8 : 12)]);
+    return std::to_string(kIds[Pick(Chance(90) ? 8 : Chance(95) ? 16 : 18)]);
   }
 
-  // Numbers at the edges of the 64-bit words of the bitmaps that hold
-  // student numbers: a multiple of 64 and its neighbours, the next word up,
-  // now and then one past the first bitmap's 65536 bits.
+  // Numbers at the edges of 64-bit words, where a set of numbers kept as
+  // bits would split them: a multiple of 64 and its neighbours, the next
+  // word up, now and then 65536 further.
   void EdgePool() {
     static const int64_t kBases[] = {0,         64,         1 << 16, -64,          -(1 << 16),
                                      INT32_MIN, 2147483520, 999936,  -1000000 - 64};
