@@ -8,6 +8,10 @@
 #   bench/compare.sh [N] [RUNS]              after: cmake --build --preset release
 #   GROWTH=1 bench/compare.sh                growth up to 8,000,000 rows too
 #   SHAPES="roster spread" bench/compare.sh  some shapes only
+#   BIN=/tmp/bin bench/compare.sh            the program and make-students
+#                                            from there (a copy, so that a
+#                                            build meanwhile cannot replace
+#                                            them in the middle of a run)
 #
 # For each shape it prints:
 # - load (1 4) / `wc -l`;
@@ -62,11 +66,20 @@ gnu_sort() { LC_ALL=C sort -s -n -k1,1 -o sorted.txt Student_information.txt; }
 gnu_sort_one() { LC_ALL=C sort --parallel=1 -s -n -k1,1 -o sorted.txt Student_information.txt; }
 
 # paired A B: RUNS lines of "time(A) time(B)", A and B run one after the
-# other in each round; A and B are functions of this script, so that no
-# shell start is timed.
+# other in each round, B first in every other round: a run finds the memory
+# the one before it gave back, and should not always find the same one's.
+# A and B are functions of this script, so that no shell start is timed.
 paired() {
-  for _ in $(seq "$runs"); do
-    echo "$(seconds "$1") $(seconds "$2")"
+  local ta tb round
+  for ((round = 0; round < runs; ++round)); do
+    if ((round % 2 == 0)); then
+      ta=$(seconds "$1")
+      tb=$(seconds "$2")
+    else
+      tb=$(seconds "$2")
+      ta=$(seconds "$1")
+    fi
+    echo "$ta $tb"
   done
 }
 
