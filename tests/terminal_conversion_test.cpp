@@ -9,6 +9,7 @@
 #include <string>
 
 #include "menu/menu.h"
+#include "os/charset_name.h"
 #include "support/fake_terminal.h"
 #include "support/files.h"
 #include "support/gbk.h"
@@ -17,6 +18,55 @@
 #include "support/texts.h"
 
 namespace {
+
+// The one reading of character-set names that the terminal and the Windows
+// converter share: spellings as locales, iconv and code pages give them.
+TEST(CharsetNames, EachSpellingNamesItsSet) {
+  using os::Charset;
+  struct Case {
+    const char* name;
+    Charset set;
+  } const cases[] = {
+      {"UTF-8", Charset::kUtf8},
+      {"utf8", Charset::kUtf8},
+      {"Utf_8", Charset::kUtf8},
+      {"UTF--8", Charset::kUtf8},
+      {"GBK", Charset::kGbk},
+      {"gbk", Charset::kGbk},
+      {"GB2312", Charset::kGbk},
+      {"EUC-CN", Charset::kGbk},
+      {"CP936", Charset::kGbk},
+      {"cp936", Charset::kGbk},
+      {"MS936", Charset::kGbk},
+      {"windows-936", Charset::kGbk},
+      {"GB18030", Charset::kGb18030},
+      {"gb-18030", Charset::kGb18030},
+      {"UTF-16LE", Charset::kUtf16Le},
+      {"utf16le", Charset::kUtf16Le},
+      {"ANSI_X3.4-1968", Charset::kAscii},
+      {"ASCII", Charset::kAscii},
+      {"US-ASCII", Charset::kAscii},
+      // Near misses: a prefix, a longer name, another set.
+      {"", Charset::kOther},
+      {"-", Charset::kOther},
+      {"UTF", Charset::kOther},
+      {"UTF-16", Charset::kOther},
+      {"UTF-16BE", Charset::kOther},
+      {"UTF-8X", Charset::kOther},
+      {"GB", Charset::kOther},
+      {"GBKK", Charset::kOther},
+      {"CP9360", Charset::kOther},
+      {"ISO-8859-1", Charset::kOther},
+      {"BIG5", Charset::kOther},
+      {"ANSI_X3.4", Charset::kOther},
+      {"UTF8_______________________________________________X", Charset::kOther},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(os::CharsetNamed(c.name), c.set) << '"' << c.name << '"';
+  }
+  const std::string long_utf8 = "UTF" + std::string(100, '-') + "8";
+  EXPECT_EQ(os::CharsetNamed(long_utf8), Charset::kUtf8);
+}
 
 TEST(TerminalPlan, ConvertsOnlyTerminalsOfAnotherCharacterSet) {
   for (const char* yes :

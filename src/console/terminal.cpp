@@ -1,28 +1,13 @@
 #include "console/terminal.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
+
+#include "os/charset_name.h"
 
 namespace {
 
-// The name without case, dashes and underscores.
-std::size_t Plain(std::string_view codeset, char* out, std::size_t cap) {
-  std::size_t n = 0;
-  for (char c : codeset) {
-    if (c == '-' || c == '_') continue;
-    if (n + 1 >= cap) break;
-    out[n++] = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  out[n] = '\0';
-  return n;
-}
-
-bool IsUtf8(std::string_view codeset) {
-  char plain[32];
-  Plain(codeset, plain, sizeof plain);
-  return std::strcmp(plain, "UTF8") == 0;
-}
+bool IsUtf8(std::string_view codeset) { return os::CharsetNamed(codeset) == os::Charset::kUtf8; }
 
 // A GBK lead byte and a byte that may follow it.
 bool IsPair(const char* p, std::size_t n) {
@@ -32,9 +17,7 @@ bool IsPair(const char* p, std::size_t n) {
 }
 
 bool IsUtf16(std::string_view codeset) {
-  char plain[32];
-  Plain(codeset, plain, sizeof plain);
-  return std::strcmp(plain, "UTF16LE") == 0;
+  return os::CharsetNamed(codeset) == os::Charset::kUtf16Le;
 }
 
 // The bytes of the UTF-16LE character at `p`: 4 for a surrogate pair.
@@ -62,12 +45,8 @@ std::size_t Utf8Length(const unsigned char* p, std::size_t n) {
 }  // namespace
 
 bool IsGbkCompatible(std::string_view codeset) {
-  char plain[32];
-  Plain(codeset, plain, sizeof plain);
-  for (const char* name : {"GBK", "GB2312", "EUCCN", "GB18030", "CP936", "MS936", "WINDOWS936"}) {
-    if (std::strcmp(plain, name) == 0) return true;
-  }
-  return false;
+  const os::Charset set = os::CharsetNamed(codeset);
+  return set == os::Charset::kGbk || set == os::Charset::kGb18030;
 }
 
 bool IsConsoleOnly(std::string_view codeset) { return IsUtf16(codeset); }

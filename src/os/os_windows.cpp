@@ -14,6 +14,7 @@
 #include <cwchar>
 #include <new>
 
+#include "os/charset_name.h"
 #include "os/os.h"
 
 namespace os {
@@ -276,18 +277,19 @@ namespace {
 enum class Set { kGbk, kUtf8, kUtf16, kAscii, kUnknown };
 
 Set SetOf(const char* name) {
-  char plain[32];
-  std::size_t n = 0;
-  for (const char* p = name; *p != '\0' && n + 1 < sizeof plain; ++p) {
-    if (*p == '-' || *p == '_') continue;
-    plain[n++] = static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - 32 : *p);
+  switch (CharsetNamed(name)) {
+    case Charset::kGbk:
+      return Set::kGbk;
+    case Charset::kUtf8:
+      return Set::kUtf8;
+    case Charset::kUtf16Le:
+      return Set::kUtf16;
+    case Charset::kAscii:
+      return Set::kAscii;
+    case Charset::kGb18030:  // code page 54936 is not one the program asks for
+    case Charset::kOther:
+      break;
   }
-  plain[n] = '\0';
-  if (!std::strcmp(plain, "GBK") || !std::strcmp(plain, "CP936") || !std::strcmp(plain, "GB2312"))
-    return Set::kGbk;
-  if (!std::strcmp(plain, "UTF8")) return Set::kUtf8;
-  if (!std::strcmp(plain, "UTF16LE")) return Set::kUtf16;
-  if (!std::strcmp(plain, "ASCII") || !std::strcmp(plain, "ANSIX3.41968")) return Set::kAscii;
   return Set::kUnknown;
 }
 
