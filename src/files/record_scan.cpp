@@ -131,10 +131,14 @@ bool HasMark(uint64_t w, int bytes) {
 //   id [0,6) ' ' name [7,16) "   " sex [19,25) "   " age [28,34) "   " score [37,43) '\n'
 // A student number of seven to eleven places (numbers past a million, and
 // the ten digits of 2024010001) fills its field and pushes the rest of the
-// row right by the places it takes beyond six: `p` is where the row starts, `q` where it would
-// start for the other fields to stand in their columns. Parsed in place, with the same values the
-// general readers give: the blanks that follow belong to the next record's white space, which the
-// next read skips.  Returns the bytes of the row with its line break, 0 for a row not laid out so.
+// row right by the places it takes beyond six, and a name of ten to
+// nineteen bytes (five Chinese characters and more, or a long romanised
+// name) pushes what follows it: `p` is where the row starts, `q` where it
+// would start for the name to stand in its columns, `f` for the fields after
+// the name. Parsed in place, with the same values the general readers give:
+// the blanks that follow belong to the next record's white space, which the
+// next read skips.  Returns the bytes of the row with its line break, 0 for
+// a row not laid out so.
 std::size_t FixedRow(const char* p, const char* end, bool marks, node* r) {
   const char* const row = p;
   if (end - p < 47) return 0;
@@ -164,11 +168,24 @@ std::size_t FixedRow(const char* p, const char* end, bool marks, node* r) {
       if (end - q < 47) return 0;
     }
   }
+  // A name that fills its field and goes on: its bytes up to the first
+  // blank, ten at most beyond the field.
+  int over = 0;
+  if (q[16] != ' ') {
+    while (over < kNameSize - 1 - 9 && q[16 + over] != ' ') {
+      const int c = static_cast<unsigned char>(q[16 + over]);
+      if (c == 0 || IsSpace(c) || (marks && c == kUnconvertible)) return 0;
+      ++over;
+    }
+    if (q[16 + over] != ' ' || q[7] == ' ') return 0;
+  }
+  const char* const f = q + over;
+  if (end - f < 47) return 0;
   // The line break may be a CR LF, as Notepad saves it: one line either way.
-  const bool crlf = q[43] == '\r' && q[44] == '\n';
-  if ((q[43] != '\n' && !crlf) || q[6] != ' ') return 0;
+  const bool crlf = f[43] == '\r' && f[44] == '\n';
+  if ((f[43] != '\n' && !crlf) || q[6] != ' ') return 0;
   if (q == p && !FixedInt(p, &id)) return 0;
-  p = q;
+  p = f;
   constexpr uint64_t kBlanks = ' ' * kEach;
   if (((Load8(p + 16) ^ kBlanks) & Low(3)) != 0 || ((Load8(p + 25) ^ kBlanks) & Low(3)) != 0 ||
       ((Load8(p + 34) ^ kBlanks) & Low(3)) != 0) {
@@ -186,9 +203,9 @@ std::size_t FixedRow(const char* p, const char* end, bool marks, node* r) {
     return 0;
   }
   // The name: 1 to 9 bytes at the end of its field [7,16), none of which
-  // ends a word.
-  const uint64_t lo = Load8(p + 7);
-  const uint64_t hi = static_cast<unsigned char>(p[15]);
+  // ends a word, and those beyond it.
+  const uint64_t lo = Load8(q + 7);
+  const uint64_t hi = static_cast<unsigned char>(q[15]);
   if (hi == 0 || IsSpace(static_cast<int>(hi))) return 0;
   const int pad = Padding(lo, 8);
   if (pad < 8 && EndsWord(lo >> (8 * pad), 8 - pad)) return 0;
@@ -211,9 +228,14 @@ std::size_t FixedRow(const char* p, const char* end, bool marks, node* r) {
   } else if (pad < 8) {
     front = lo >> (8 * pad) | hi << (64 - 8 * pad);
   }
-  Store8(r->name, front);
-  Store8(r->name + 8, back);
-  std::memset(r->name + 16, 0, kNameSize - 16);
+  if (over == 0) {
+    Store8(r->name, front);
+    Store8(r->name + 8, back);
+    std::memset(r->name + 16, 0, kNameSize - 16);
+  } else {
+    std::memcpy(r->name, q + 7, static_cast<std::size_t>(9 + over));
+    std::memset(r->name + 9 + over, 0, static_cast<std::size_t>(kNameSize - 9 - over));
+  }
   return static_cast<std::size_t>(p - row) + (crlf ? 45 : 44);
 }
 
