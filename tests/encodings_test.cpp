@@ -143,6 +143,11 @@ TEST_F(Encodings, WhatCannotBeReadIsRefusedNamingTheLineOrTheEncoding) {
        "  1001      张伟        1       19    88.00\n     2        X😀        1       20    80.00\n"
        "     3         Y        1       20    80.00\n",
        Gbk("学生文件第2行" + not_gbk), first},
+      // Two-byte characters first read the file as GBK, until the emoji
+      // says UTF-8 and the reading starts again.
+      {"an emoji in such a row, after a two-byte character",
+       "  1001         é        1       19    88.00\n     2        X😀        1       20    80.00\n",
+       Gbk("学生文件第2行" + not_gbk), Gbk("  1001        é        1       19    88.00\n")},
       {"a Korean name", "1001 张伟 1 19 88\n\n1002 한국 1 19 80\n", Gbk("学生文件第3行" + not_gbk),
        first},
       {"a name too long that GBK cannot hold either",
@@ -189,6 +194,9 @@ TEST_F(Encodings, ReadsOfAnySizeReadTheSame) {
       Gbk(kClass),
       std::string("\xFF\xFE"
                   "1\0",
+                  4),
+      std::string("\xFE\xFF\0"
+                  "1",
                   4),
   };
   for (const std::string& file : files) {
