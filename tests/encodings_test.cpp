@@ -113,6 +113,9 @@ TEST_F(Encodings, WhatIsNotUtf8ReadsAsGbk) {
       {"GBK that looks like two-byte UTF-8", lookalikes, "",
        R("1", Gbk("娄锚")) + R("2", Gbk("拢隆"))},
       {"ASCII only", "1 Li 1 20 80\n2 Wang 1 20 80", "", R("1", "Li") + R("2", "Wang")},
+      // 寮 in GBK is E5 BC, the start of a three-byte character in UTF-8.
+      {"a GBK character at the end that starts like UTF-8", Gbk("1 Li 1 20 80\n2 寮"), "",
+       R("1", "Li") + Gbk("     2        寮        0        0     0.00\n")},
       {"ten thousand UTF-8 rows, then one in GBK", utf8_then_gbk, "",
        utf8_names + R("10001", Gbk("王芳"))},
       {"a UTF-8 start, a record that does not read, GBK far after it",
