@@ -109,6 +109,20 @@ TEST_F(Encodings, WhatIsNotUtf8ReadsAsGbk) {
   ASSERT_GT(utf8_then_gbk.size(), 2u << 16);
   std::string utf8_names;
   for (int i = 1; i <= 10000; ++i) utf8_names += R(std::to_string(i), "张伟");
+  // Before a Chinese character, a sequence that is no UTF-8 though it
+  // starts like it makes the file GBK: its bytes are the name's.
+  const std::pair<const char*, std::string> almost_utf8[] = {
+      {"an overlong two-byte form", "\xC0\x80"},
+      {"an overlong three-byte form", "\xE0\x80\x80"},
+      {"an overlong form of a character read before", "\xE0\x83\xA9"},
+      {"a surrogate", "\xED\xA0\x80"},
+      {"a lead byte beyond U+10FFFF", "\xF5\x80\x80\x80"},
+      {"a third byte that does not continue", "\xE5\xBCZ"},
+  };
+  for (const auto& [what, bytes] : almost_utf8) {
+    const std::string out = LoadAndPrint("1 é 1 20 80\n2 张" + bytes + " 1 20 80\n");
+    EXPECT_BYTES(R("1", "é") + R("2", "张" + bytes), LastPrint(out)) << what;
+  }
   const Case cases[] = {
       {"GBK that looks like two-byte UTF-8", lookalikes, "",
        R("1", Gbk("娄锚")) + R("2", Gbk("拢隆"))},
