@@ -83,6 +83,8 @@ TEST_F(Encodings, AUtf8FileShowsTheTableItsGbkTwinShows) {
       {"a two-byte character before the first of three bytes", "1 é 1 1 1\n2 张伟 1 1 1\n",
        Gbk("1 é 1 1 1\n2 张伟 1 1 1\n")},
       {"the same, ten thousand rows apart", twice, Gbk(twice)},
+      {"a control character beside the first character beyond ASCII", "1 \x7F张伟 1 1 1\n",
+       Gbk("1 \x7F张伟 1 1 1\n")},
       {"a record that does not read, told by the line it starts on",
        "1 张伟 1 19 88\n2 李四\n1 x 80\n", Gbk("1 张伟 1 19 88\n2 李四\n1 x 80\n")},
   };
@@ -238,6 +240,8 @@ TEST(Unicode, GbkIsWhatConvertsBothWaysOutsideThePrivateUseArea) {
       {0x5F20, "\xD5\xC5"},  // 张
       {0x00B7, "\xA1\xA4"},  // the middle dot of transliterated names
       {0x00E9, "\xA8\xA6"},  // é, among GBK's pinyin letters
+      {0x4E02, "\x81\x40"},  // 丂: the first lead byte, the lowest trail byte
+      {0xFA0C, "\xFE\x40"},  // a compatibility ideograph: the last lead byte
       {0x20AC, ""},          // the euro sign, which only some systems read in GBK's byte 0x80
       {0xD55C, ""},          // 한
       {0xE000, ""},          // private use
@@ -254,6 +258,7 @@ TEST(Unicode, GbkIsWhatConvertsBothWaysOutsideThePrivateUseArea) {
   }
   const std::pair<std::string, std::string> texts[] = {
       {Gbk("张伟·A"), "张伟·A"},
+      {"\x81\x40\xFE\x40", "丂\xEF\xA8\x8C"},
       {"\x80", ""},
       {"\xAA\xA1", ""},  // GBK's user-defined area
       {"\xD7\xFA", ""},  // unassigned
