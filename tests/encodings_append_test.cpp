@@ -99,6 +99,9 @@ TEST_F(EncodingsAppend, WhatCannotBeWrittenInTheFilesEncodingIsRefusedWhole) {
   // Names typed into a pipe are bytes: these are no GBK text.
   const std::string bad_names =
       MakeList({"1001 \xFF\xFF", "2999 Ok", "3001 A\x81\x30", "3002 \xD5"});
+  std::string utf8_late = "1 ñ 1 20 80\n2 X y 20 80\n";
+  while (utf8_late.size() < (2u << 16)) utf8_late += "3 A 1 20 80\n";
+  utf8_late += "4 张伟 1 20 80\n";
   const Case cases[] = {
       {"UTF-8: the first appended record without a UTF-8 name is named", kClass, bad_names, no_gbk,
        kClass},
@@ -127,6 +130,11 @@ TEST_F(EncodingsAppend, WhatCannotBeWrittenInTheFilesEncodingIsRefusedWhole) {
       {"a name GBK cannot hold in the file", "1001 张伟 1 19 88\n1002 笑😀 1 19 80\n",
        MakeList({"1 A"}), Gbk("学生文件第2行的姓名含有GBK无法表示的字符，未追加任何记录\n"),
        "1001 张伟 1 19 88\n1002 笑😀 1 19 80\n"},
+      // The row that does not read comes long before the character that
+      // makes the file UTF-8; read as UTF-8, the first row already cannot be.
+      {"a name GBK cannot hold, read before the file is known to be UTF-8", utf8_late,
+       MakeList({"4 A"}), Gbk("学生文件第1行的姓名含有GBK无法表示的字符，未追加任何记录\n"),
+       utf8_late},
   };
   for (const Case& c : cases) {
     PutFile(kTxt, c.file);

@@ -169,6 +169,11 @@ TEST_F(Encodings, WhatCannotBeReadIsRefusedNamingTheLineOrTheEncoding) {
        Gbk("学生文件第2行" + not_gbk), Gbk("  1001        é        1       19    88.00\n")},
       {"a Korean name", "1001 张伟 1 19 88\n\n1002 한국 1 19 80\n", Gbk("学生文件第3行" + not_gbk),
        first},
+      // Told only far after a row that does not read: read as UTF-8, the
+      // first row already cannot be.
+      {"a name GBK cannot hold, read before the file is known to be UTF-8",
+       "1 ñ 1 20 80\n2 X y 20 80\n" + Many(10000, "A") + "3 张伟 1 20 80\n",
+       Gbk("学生文件第1行" + not_gbk), "(no list)"},
       {"a name too long that GBK cannot hold either",
        "1001 张伟 1 19 88\n1002 一二三四五六七八九十😀 1 19 80\n", Gbk("学生文件第2行" + not_gbk),
        first},
