@@ -6,6 +6,7 @@
 #include <string>
 
 #include "os/os.h"
+#include "support/faults.h"
 #include "support/files.h"
 #include "support/gbk.h"
 #include "support/session.h"
@@ -147,6 +148,22 @@ TEST_F(EncodingsAppend, WhatCannotBeWrittenInTheFilesEncodingIsRefusedWhole) {
   PutFile(kTxt, kBom + kClass);
   RunSession("8 3 0");
   EXPECT_BYTES("", *GetFile(kTxt));
+}
+
+// A load that read the file as GBK until a character of three bytes said
+// UTF-8, and read it again: the append after it knows the numbers of the
+// second reading only, not those of rows the first one saw cut short at the
+// read where it stopped.
+TEST_F(EncodingsAppend, AfterALoadThatReadTheFileTwiceItsNumbersAreThoseOfTheSecondReading) {
+  // Reads of 12 bytes: the first ends within the number 23456.
+  const std::string file = "1 é 1 1 1\n23456 张伟 1 1 1\n";
+  PutFile(kTxt, file);
+  {
+    InjectFaults faults;
+    faults.Shorten("read students", 12);
+    RunSession("1 4 3 2 2 B 1 20 80 3 2 23456 C 1 20 80 8 2 0");
+  }
+  EXPECT_BYTES(file + "     2         B        1       20    80.00\n", *GetFile(kTxt));
 }
 
 // A spreadsheet's file separates fields with commas: the record is reported
