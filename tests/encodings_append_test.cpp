@@ -106,6 +106,8 @@ TEST_F(EncodingsAppend, WhatCannotBeWrittenInTheFilesEncodingIsRefusedWhole) {
   const Case cases[] = {
       {"UTF-8: the first appended record without a UTF-8 name is named", kClass, bad_names, no_gbk,
        kClass},
+      {"UTF-8: a record skipped for its number needs no UTF-8 name", kClass,
+       MakeList({"1001 \xFF\xFF", "2999 Ok"}), "", kClass + R("2999", "Ok")},
       {"GBK: the bytes go in as they are", Gbk(kClass), bad_names, "",
        Gbk(kClass) + R("2999", "Ok") + R("3001", "A\x81\x30") + R("3002", "\xD5")},
       {"UTF-16 LE",
