@@ -191,6 +191,9 @@ TEST_F(EncodingsAppend, CommasGetAWordOnSeparatorsAtTheLineTheRecordStarts) {
       {"a record starting on one line, failing on the next", "1 A 1 20 80\n2 B 1\n20 x\n3,C\n",
        Gbk("学生文件第2行无法读取，只载入了此前的记录\n"),
        Gbk("学生文件第2行无法读取，未追加任何记录\n")},
+      {"old CR-only lines: a comma on the line after the record's is not its own",
+       "1 A x 20 80\r2,B,1,20,80\r", Gbk("学生文件第1行无法读取，只载入了此前的记录\n"),
+       Gbk("学生文件第1行无法读取，未追加任何记录\n")},
       {"a comma inside a name that reads is a name", "1 A,B 1 20 80\n", "", ""},
   };
   for (const Case& c : cases) {
