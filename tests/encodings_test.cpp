@@ -162,6 +162,10 @@ TEST_F(Encodings, WhatCannotBeReadIsRefusedNamingTheLineOrTheEncoding) {
        "  1001      张伟        1       19    88.00\n     2        X😀        1       20    80.00\n"
        "     3         Y        1       20    80.00\n",
        Gbk("学生文件第2行" + not_gbk), first},
+      {"an emoji before the last byte of such a row's name",
+       "  1001      张伟        1       19    88.00\n     2        😀X        1       20    80.00\n"
+       "     3         Y        1       20    80.00\n",
+       Gbk("学生文件第2行" + not_gbk), first},
       // Two-byte characters first read the file as GBK, until the emoji
       // says UTF-8 and the reading starts again.
       {"an emoji in such a row, after a two-byte character",
