@@ -129,6 +129,8 @@ TEST_F(Encodings, WhatIsNotUtf8ReadsAsGbk) {
       {"GBK that looks like two-byte UTF-8", lookalikes, "",
        R("1", Gbk("娄锚")) + R("2", Gbk("拢隆"))},
       {"ASCII only", "1 Li 1 20 80\n2 Wang 1 20 80", "", R("1", "Li") + R("2", "Wang")},
+      {"two-byte UTF-8, then a lead byte that the end of the file cuts off", "1 é 1 20 80\n2 A\xC3",
+       "", R("1", "é") + "     2        A\xC3        0        0     0.00\n"},
       // 寮 in GBK is E5 BC, the start of a three-byte character in UTF-8.
       {"a GBK character at the end that starts like UTF-8", Gbk("1 Li 1 20 80\n2 寮"), "",
        R("1", "Li") + Gbk("     2        寮        0        0     0.00\n")},
@@ -268,6 +270,7 @@ TEST(Unicode, GbkIsWhatConvertsBothWaysOutsideThePrivateUseArea) {
   const std::pair<std::string, std::string> texts[] = {
       {Gbk("张伟·A"), "张伟·A"},
       {"\x81\x40\xFE\x40", "丂\xEF\xA8\x8C"},
+      {"\x81\x80", "亐"},  // the trail byte above 0x7F, which is none
       {"\x80", ""},
       {"\xAA\xA1", ""},  // GBK's user-defined area
       {"\xD7\xFA", ""},  // unassigned
