@@ -68,6 +68,8 @@ TEST(CommandLine, TheFirstOptionDecides) {
       {{"x", "y"}, 2, Refused("x")},
       {{"--"}, 2, Refused("--")},
       {{"-"}, 2, Refused("-")},
+      // The dash alone is no option: the option after it decides.
+      {{"-", "--help"}, 0, kUsage},
       {{"--he"}, 2, Refused("--he")},
       // Only Windows' programs take a slash for options.
       {{"/?"}, 2, Refused("/?")},
@@ -88,6 +90,27 @@ TEST(CommandLine, TheFirstOptionDecides) {
   Ran plain = RunIn("C", {}, "0\n");
   EXPECT_EQ(plain.status, 0);
   EXPECT_BYTES(kMenu + kAsk, plain.out);
+}
+
+// A refused argument came in the locale's character set and is shown in
+// GBK among the program's words, as typed input is converted: '?' for each
+// character GBK cannot hold, or each byte the locale does not know.
+TEST(CommandLine, ARefusedArgumentIsShownAsGbk) {
+  struct Case {
+    const char* locale;
+    std::string arg;
+    std::string shown;  // UTF-8
+  } const cases[] = {
+      {"C.UTF-8", "--é", "--é"},
+      {"C.UTF-8", "--张伟", "--张伟"},
+      {"C.UTF-8", "--x😀y", "--x?y"},
+      {"C", "--é", "--??"},
+  };
+  for (const Case& c : cases) {
+    Ran ran = RunIn(c.locale, {c.arg});
+    EXPECT_EQ(ExitStatus(ran), 2) << c.locale << " " << c.arg;
+    EXPECT_EQ(FirstLine(Utf8(ran.out)), Refused(c.shown)) << c.locale << " " << c.arg;
+  }
 }
 
 // --help and --version are for people: in a UTF-8 locale they are UTF-8

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "os/os.h"
+#include "support/faults.h"
 #include "support/files.h"
 #include "support/gbk.h"
 #include "support/session.h"
@@ -99,9 +100,14 @@ TEST_F(EncodingsAppend, WhatCannotBeWrittenInTheFilesEncodingIsRefusedWhole) {
   // Names typed into a pipe are bytes: these are no GBK text.
   const std::string bad_names =
       MakeList({"1001 \xFF\xFF", "2999 Ok", "3001 A\x81\x30", "3002 \xD5"});
+  std::string utf8_late = "1 ñ 1 20 80\n2 X y 20 80\n";
+  while (utf8_late.size() < (2u << 16)) utf8_late += "3 A 1 20 80\n";
+  utf8_late += "4 张伟 1 20 80\n";
   const Case cases[] = {
       {"UTF-8: the first appended record without a UTF-8 name is named", kClass, bad_names, no_gbk,
        kClass},
+      {"UTF-8: a record skipped for its number needs no UTF-8 name", kClass,
+       MakeList({"1001 \xFF\xFF", "2999 Ok"}), "", kClass + R("2999", "Ok")},
       {"GBK: the bytes go in as they are", Gbk(kClass), bad_names, "",
        Gbk(kClass) + R("2999", "Ok") + R("3001", "A\x81\x30") + R("3002", "\xD5")},
       {"UTF-16 LE",
@@ -127,6 +133,11 @@ TEST_F(EncodingsAppend, WhatCannotBeWrittenInTheFilesEncodingIsRefusedWhole) {
       {"a name GBK cannot hold in the file", "1001 张伟 1 19 88\n1002 笑😀 1 19 80\n",
        MakeList({"1 A"}), Gbk("学生文件第2行的姓名含有GBK无法表示的字符，未追加任何记录\n"),
        "1001 张伟 1 19 88\n1002 笑😀 1 19 80\n"},
+      // The row that does not read comes long before the character that
+      // makes the file UTF-8; read as UTF-8, the first row already cannot be.
+      {"a name GBK cannot hold, read before the file is known to be UTF-8", utf8_late,
+       MakeList({"4 A"}), Gbk("学生文件第1行的姓名含有GBK无法表示的字符，未追加任何记录\n"),
+       utf8_late},
   };
   for (const Case& c : cases) {
     PutFile(kTxt, c.file);
@@ -139,6 +150,22 @@ TEST_F(EncodingsAppend, WhatCannotBeWrittenInTheFilesEncodingIsRefusedWhole) {
   PutFile(kTxt, kBom + kClass);
   RunSession("8 3 0");
   EXPECT_BYTES("", *GetFile(kTxt));
+}
+
+// A load that read the file as GBK until a character of three bytes said
+// UTF-8, and read it again: the append after it knows the numbers of the
+// second reading only, not those of rows the first one saw cut short at the
+// read where it stopped.
+TEST_F(EncodingsAppend, AfterALoadThatReadTheFileTwiceItsNumbersAreThoseOfTheSecondReading) {
+  // Reads of 12 bytes: the first ends within the number 23456.
+  const std::string file = "1 é 1 1 1\n23456 张伟 1 1 1\n";
+  PutFile(kTxt, file);
+  {
+    InjectFaults faults;
+    faults.Shorten("read students", 12);
+    RunSession("1 4 3 2 2 B 1 20 80 3 2 23456 C 1 20 80 8 2 0");
+  }
+  EXPECT_BYTES(file + "     2         B        1       20    80.00\n", *GetFile(kTxt));
 }
 
 // A spreadsheet's file separates fields with commas: the record is reported
@@ -164,6 +191,9 @@ TEST_F(EncodingsAppend, CommasGetAWordOnSeparatorsAtTheLineTheRecordStarts) {
       {"a record starting on one line, failing on the next", "1 A 1 20 80\n2 B 1\n20 x\n3,C\n",
        Gbk("学生文件第2行无法读取，只载入了此前的记录\n"),
        Gbk("学生文件第2行无法读取，未追加任何记录\n")},
+      {"old CR-only lines: a comma on the line after the record's is not its own",
+       "1 A x 20 80\r2,B,1,20,80\r", Gbk("学生文件第1行无法读取，只载入了此前的记录\n"),
+       Gbk("学生文件第1行无法读取，未追加任何记录\n")},
       {"a comma inside a name that reads is a name", "1 A,B 1 20 80\n", "", ""},
   };
   for (const Case& c : cases) {

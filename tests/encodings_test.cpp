@@ -83,6 +83,8 @@ TEST_F(Encodings, AUtf8FileShowsTheTableItsGbkTwinShows) {
       {"a two-byte character before the first of three bytes", "1 é 1 1 1\n2 张伟 1 1 1\n",
        Gbk("1 é 1 1 1\n2 张伟 1 1 1\n")},
       {"the same, ten thousand rows apart", twice, Gbk(twice)},
+      {"a control character beside the first character beyond ASCII", "1 \x7F张伟 1 1 1\n",
+       Gbk("1 \x7F张伟 1 1 1\n")},
       {"a record that does not read, told by the line it starts on",
        "1 张伟 1 19 88\n2 李四\n1 x 80\n", Gbk("1 张伟 1 19 88\n2 李四\n1 x 80\n")},
   };
@@ -109,10 +111,29 @@ TEST_F(Encodings, WhatIsNotUtf8ReadsAsGbk) {
   ASSERT_GT(utf8_then_gbk.size(), 2u << 16);
   std::string utf8_names;
   for (int i = 1; i <= 10000; ++i) utf8_names += R(std::to_string(i), "张伟");
+  // Before a Chinese character, a sequence that is no UTF-8 though it
+  // starts like it makes the file GBK: its bytes are the name's.
+  const std::pair<const char*, std::string> almost_utf8[] = {
+      {"an overlong two-byte form", "\xC0\x80"},
+      {"an overlong three-byte form", "\xE0\x80\x80"},
+      {"an overlong form of a character read before", "\xE0\x83\xA9"},
+      {"a surrogate", "\xED\xA0\x80"},
+      {"a lead byte beyond U+10FFFF", "\xF5\x80\x80\x80"},
+      {"a third byte that does not continue", "\xE5\xBCZ"},
+  };
+  for (const auto& [what, bytes] : almost_utf8) {
+    const std::string out = LoadAndPrint("1 é 1 20 80\n2 张" + bytes + " 1 20 80\n");
+    EXPECT_BYTES(R("1", "é") + R("2", "张" + bytes), LastPrint(out)) << what;
+  }
   const Case cases[] = {
       {"GBK that looks like two-byte UTF-8", lookalikes, "",
        R("1", Gbk("娄锚")) + R("2", Gbk("拢隆"))},
       {"ASCII only", "1 Li 1 20 80\n2 Wang 1 20 80", "", R("1", "Li") + R("2", "Wang")},
+      {"two-byte UTF-8, then a lead byte that the end of the file cuts off", "1 é 1 20 80\n2 A\xC3",
+       "", R("1", "é") + "     2        A\xC3        0        0     0.00\n"},
+      // 寮 in GBK is E5 BC, the start of a three-byte character in UTF-8.
+      {"a GBK character at the end that starts like UTF-8", Gbk("1 Li 1 20 80\n2 寮"), "",
+       R("1", "Li") + Gbk("     2        寮        0        0     0.00\n")},
       {"ten thousand UTF-8 rows, then one in GBK", utf8_then_gbk, "",
        utf8_names + R("10001", Gbk("王芳"))},
       {"a UTF-8 start, a record that does not read, GBK far after it",
@@ -143,8 +164,22 @@ TEST_F(Encodings, WhatCannotBeReadIsRefusedNamingTheLineOrTheEncoding) {
        "  1001      张伟        1       19    88.00\n     2        X😀        1       20    80.00\n"
        "     3         Y        1       20    80.00\n",
        Gbk("学生文件第2行" + not_gbk), first},
+      {"an emoji before the last byte of such a row's name",
+       "  1001      张伟        1       19    88.00\n     2        😀X        1       20    80.00\n"
+       "     3         Y        1       20    80.00\n",
+       Gbk("学生文件第2行" + not_gbk), first},
+      // Two-byte characters first read the file as GBK, until the emoji
+      // says UTF-8 and the reading starts again.
+      {"an emoji in such a row, after a two-byte character",
+       "  1001         é        1       19    88.00\n     2        X😀        1       20    80.00\n",
+       Gbk("学生文件第2行" + not_gbk), Gbk("  1001        é        1       19    88.00\n")},
       {"a Korean name", "1001 张伟 1 19 88\n\n1002 한국 1 19 80\n", Gbk("学生文件第3行" + not_gbk),
        first},
+      // Told only far after a row that does not read: read as UTF-8, the
+      // first row already cannot be.
+      {"a name GBK cannot hold, read before the file is known to be UTF-8",
+       "1 ñ 1 20 80\n2 X y 20 80\n" + Many(10000, "A") + "3 张伟 1 20 80\n",
+       Gbk("学生文件第1行" + not_gbk), "(no list)"},
       {"a name too long that GBK cannot hold either",
        "1001 张伟 1 19 88\n1002 一二三四五六七八九十😀 1 19 80\n", Gbk("学生文件第2行" + not_gbk),
        first},
@@ -190,6 +225,9 @@ TEST_F(Encodings, ReadsOfAnySizeReadTheSame) {
       std::string("\xFF\xFE"
                   "1\0",
                   4),
+      std::string("\xFE\xFF\0"
+                  "1",
+                  4),
   };
   for (const std::string& file : files) {
     const std::string whole = LoadAndPrint(file);
@@ -213,6 +251,8 @@ TEST(Unicode, GbkIsWhatConvertsBothWaysOutsideThePrivateUseArea) {
       {0x5F20, "\xD5\xC5"},  // 张
       {0x00B7, "\xA1\xA4"},  // the middle dot of transliterated names
       {0x00E9, "\xA8\xA6"},  // é, among GBK's pinyin letters
+      {0x4E02, "\x81\x40"},  // 丂: the first lead byte, the lowest trail byte
+      {0xFA0C, "\xFE\x40"},  // a compatibility ideograph: the last lead byte
       {0x20AC, ""},          // the euro sign, which only some systems read in GBK's byte 0x80
       {0xD55C, ""},          // 한
       {0xE000, ""},          // private use
@@ -229,6 +269,8 @@ TEST(Unicode, GbkIsWhatConvertsBothWaysOutsideThePrivateUseArea) {
   }
   const std::pair<std::string, std::string> texts[] = {
       {Gbk("张伟·A"), "张伟·A"},
+      {"\x81\x40\xFE\x40", "丂\xEF\xA8\x8C"},
+      {"\x81\x80", "亐"},  // the trail byte above 0x7F, which is none
       {"\x80", ""},
       {"\xAA\xA1", ""},  // GBK's user-defined area
       {"\xD7\xFA", ""},  // unassigned

@@ -113,27 +113,46 @@ TEST_F(SizeLimits, AFileSizeLimitAnywhereInTheWrite) {
 }
 
 // Where the directory may not be written there is no journal, and the
-// append goes straight to the file: a failure part-way cuts it back.
+// append goes straight to the file: a failure part-way cuts it back, whether
+// the seam fails a call or the kernel refuses past a file-size limit once the
+// first rows are in the file.
 TEST_F(Permissions, AnAppendWithoutAJournalIsCutBackWhenItFails) {
-  const std::pair<const char*, long> failures[] = {{"write students", 2}, {"sync students", 1}};
-  for (const auto& [call, nth] : failures) {
+  struct Case {
+    const char* what;
+    const char* call;  // failed through the seam, or nullptr
+    long nth;
+    rlim_t size_limit;  // or RLIM_INFINITY
+  } const cases[] = {
+      {"the second write", "write students", 2, RLIM_INFINITY},
+      {"the sync", "sync students", 1, RLIM_INFINITY},
+      // Past the first of the rows' writes, and within the second.
+      {"a file-size limit", nullptr, 0, (1 << 16) + 4096},
+  };
+  for (const Case& c : cases) {
     PutFile(kTxt, kOldStudents);
     chmod(kTxt, 0666);
     struct stat before;
     ASSERT_EQ(stat(kTxt, &before), 0);
     chmod(".", 0555);
-    std::string out = InChild(BecomeNobody, [&] {
-      InjectFaults fault;
-      fault.Fail(call, nth);
-      return RunSession(TypedList(3000) + "8 2 0");
-    });
+    std::string out = InChild(
+        [&] {
+          std::signal(SIGXFSZ, SIG_IGN);
+          rlimit r{c.size_limit, c.size_limit};
+          setrlimit(RLIMIT_FSIZE, &r);
+          BecomeNobody();
+        },
+        [&] {
+          InjectFaults fault;
+          if (c.call != nullptr) fault.Fail(c.call, c.nth);
+          return RunSession(TypedList(3000) + "8 2 0");
+        });
     chmod(".", 0755);
-    EXPECT_NE(out.find(kFileMenu + kAppendFailed + kAsk), std::string::npos) << call;
-    EXPECT_EQ(GetFile(kTxt), kOldStudents) << call;
+    EXPECT_NE(out.find(kFileMenu + kAppendFailed + kAsk), std::string::npos) << c.what;
+    EXPECT_EQ(GetFile(kTxt), kOldStudents) << c.what;
     struct stat after;
     ASSERT_EQ(stat(kTxt, &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino) << call;
-    EXPECT_EQ(ListDir(), std::string(kTxt) + " ") << call;
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
+    EXPECT_EQ(ListDir(), std::string(kTxt) + " ") << c.what;
   }
 }
 

@@ -105,6 +105,10 @@ TEST_F(StatusLines, EachCommandSaysWhatItDidWhereItDid) {
        R("1", "A"),
        MakeList({"1 Z", "2 B", "2 C"}) + "8 2 0",
        {{kFileMenu, status::Appended(txt, 1, 2)}}},
+      {"an append that skips one number",
+       R("1", "A"),
+       MakeList({"1 Z", "2 B"}) + "8 2 0",
+       {{kFileMenu, status::Appended(txt, 1, 1)}}},
       {"an append with nothing new",
        two,
        "1 4 8 2 0",
@@ -152,6 +156,7 @@ TEST_F(StatusLines, AFileThatDoesNotOpenIsNamed) {
 TEST_F(StatusLines, TheEndSaysWhenChangesAreNotSaved) {
   const std::string two = R("2", "B") + R("1", "A");
   const std::string put_back = "3 2 1 A 1 20 80 ";
+  const std::string long_name = "1 ABCDEFGHIJKLMNOPQRS 1 20 80\n";
   struct Case {
     const char* what;
     std::optional<std::string> students;
@@ -171,6 +176,18 @@ TEST_F(StatusLines, TheEndSaysWhenChangesAreNotSaved) {
       {"loaded, one deleted", two, "1 4 4 2 1 0", true},
       {"loaded, one deleted and put back as it was", two, "1 4 4 2 1 " + put_back + "0", false},
       {"loaded, one put back with another score", two, "1 4 4 2 1 3 2 1 A 1 20 95 0", true},
+      // Each field counts, every byte of the name included.
+      {"loaded, one put back with another sex", two, "1 4 4 2 1 3 2 1 A 0 20 80 0", true},
+      {"loaded, one put back with another age", two, "1 4 4 2 1 3 2 1 A 1 21 80 0", true},
+      {"loaded, one put back with another number", two, "1 4 4 2 1 3 2 3 A 1 20 80 0", true},
+      {"a name changed in its eighth byte", long_name,
+       "1 4 4 2 1 3 2 1 ABCDEFGXIJKLMNOPQRS 1 20 80 0", true},
+      {"a name changed in its ninth byte", long_name,
+       "1 4 4 2 1 3 2 1 ABCDEFGHXJKLMNOPQRS 1 20 80 0", true},
+      {"a name changed in its last byte", long_name,
+       "1 4 4 2 1 3 2 1 ABCDEFGHIJKLMNOPQRX 1 20 80 0", true},
+      // Repeats count: two of one record are not none.
+      {"loaded, a record twice, destroyed", R("1", "A") + R("1", "A"), "1 4 7 0", true},
       {"loaded, corrected, saved with 8 2 (which skipped it, and said so)", two,
        "1 4 4 2 1 3 2 1 A 1 20 95 8 2 0", false},
       {"loaded and destroyed", two, "1 4 7 0", true},

@@ -111,7 +111,12 @@ if localedef -i zh_CN -f GBK "$work/locale/zh_CN.GBK" > /dev/null 2>&1; then
      < "$work/gbk-input" > "$work/gbk-screen")
   cmp "$work/pipe/Student_information.txt" "$work/gbk/Student_information.txt"
   grep -qF "$(printf '%s' "${rows[0]}" | iconv -f UTF-8 -t GBK)" "$work/gbk-screen"
-  echo "GBK terminal: GBK bytes, the same file"
+  # An argument refused in a GBK locale is shown as it came, a byte that is
+  # no GBK included.
+  arg=$(printf -- '--\xD5\xC5\xFF')
+  (LOCPATH="$work/locale" LC_ALL=zh_CN.GBK "$prog" "$arg" 2> "$work/refused" || true)
+  LC_ALL=C grep -qF -- "$arg" "$work/refused"
+  echo "GBK terminal: GBK bytes, the same file, arguments as they came"
 else
   echo "no GBK locale can be made here (Debian: locales); the decision is unit-tested"
 fi
