@@ -233,8 +233,9 @@ std::size_t FixedRow(const char* p, const char* end, bool marks, node* r) {
     Store8(r->name + 8, back);
     std::memset(r->name + 16, 0, kNameSize - 16);
   } else {
-    std::memcpy(r->name, q + 7, static_cast<std::size_t>(9 + over));
-    std::memset(r->name + 9 + over, 0, static_cast<std::size_t>(kNameSize - 9 - over));
+    const std::size_t bytes = 9 + static_cast<std::size_t>(over);
+    std::memcpy(r->name, q + 7, bytes);
+    std::memset(r->name + bytes, 0, kNameSize - bytes);
   }
   return static_cast<std::size_t>(p - row) + (crlf ? 45 : 44);
 }
