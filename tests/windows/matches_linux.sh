@@ -32,7 +32,20 @@ compare() {
     if [ "$side" = linux ]; then
       (cd "$d" && "$native/student-records" < "$work/$k.in" > "$work/$k-$side.out")
     else
-      (cd "$d" && "$wine" "$exe" < "$work/$k.in" > "$work/$k-$side.out")
+      local status=0
+      (cd "$d" && "$wine" "$exe" < "$work/$k.in" > "$work/$k-$side.out" 2> "$work/$k-$side.err") || status=$?
+      # Now and then, with the suite's shards busy beside it, Wine starts
+      # nothing: not a byte, where the program's first act is its menu.  Such
+      # a run is said and made again, in a fresh directory; any other output
+      # is compared as it is.
+      if [ ! -s "$work/$k-$side.out" ]; then
+        echo "session $k: Wine gave no output (status $status): $(head -c 300 "$work/$k-$side.err"), run again"
+        rm -rf "$d" && mkdir "$d"
+        [ -e "$work/$k.txt" ] && cp "$work/$k.txt" "$d/Student_information.txt"
+        [ -e "$work/$k.csv" ] && cp "$work/$k.csv" "$d/Student_information.csv"
+        status=0
+        (cd "$d" && "$wine" "$exe" < "$work/$k.in" > "$work/$k-$side.out" 2> "$work/$k-$side.err") || status=$?
+      fi
     fi
   done
   cmp -s "$work/$k-linux.out" "$work/$k-windows.out" || same=0
@@ -43,7 +56,8 @@ compare() {
   done
   [ "$(ls "$work/$k-linux")" = "$(ls "$work/$k-windows")" ] || same=0
   if [ "$same" = 0 ]; then
-    echo "session $k differs:"
+    echo "session $k differs (Wine's status $status):"
+    head -c 2000 "$work/$k-windows.err"
     cmp "$work/$k-linux.out" "$work/$k-windows.out" || true
     ls "$work/$k-linux" "$work/$k-windows"
     return 1

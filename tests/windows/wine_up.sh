@@ -19,32 +19,31 @@ base=${WINEPREFIX:?the tests\' Wine prefix}
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
-# boot: a persistent server and the services in $WINEPREFIX; Wine's
-# complaint goes to a file, not to CTest, and is shown if it fails.
-boot() {
-  # A server lives only in a prefix that exists: without it, it fails, and
-  # wineboot's own short-lived server would leave each test to start another.
-  mkdir -p "$WINEPREFIX"
-  "$server" -p < /dev/null > /dev/null 2>&1 || true
-  if ! "${WINE:-wine64}" wineboot < /dev/null > "$log" 2>&1; then
-    echo "wineboot failed (WINEPREFIX=$WINEPREFIX):" >&2
-    cat "$log" >&2
-    exit 1
-  fi
-}
-
-boot
-# The registry is written when the server goes: copies made before would
-# lack what the boot set up.
-"$server" -k < /dev/null > /dev/null 2>&1 || true
-"$server" -w < /dev/null > /dev/null 2>&1 || true
+# Made by the build already, unless it was made elsewhere.
+"$(dirname "$0")/wine_boot.sh" "$base"
 for ((i = 0; i < copies; ++i)); do
   rm -rf "$base-$i"
   cp -al "$base" "$base-$i" 2> /dev/null || { rm -rf "$base-$i"; cp -a "$base" "$base-$i"; }
 done
-boot
+
+# start: a persistent server and the services in $WINEPREFIX; Wine's
+# complaint goes to a file, not to CTest, and is shown if it fails.
+start() {
+  "$server" -p < /dev/null > /dev/null 2>&1 || true
+  if ! "${WINE:-wine64}" wineboot < /dev/null > "$log.$1" 2>&1; then
+    echo "wineboot failed (WINEPREFIX=$WINEPREFIX):" >&2
+    cat "$log.$1" >&2
+    rm -f "$log.$1"
+    exit 1
+  fi
+  rm -f "$log.$1"
+}
+
+start base &
+pids=($!)
 for ((i = 0; i < copies; ++i)); do
-  WINEPREFIX=$base-$i boot &
+  WINEPREFIX=$base-$i start "$i" &
+  pids+=($!)
 done
-wait
+for pid in "${pids[@]}"; do wait "$pid"; done
 echo "Wine servers and prefixes ready: $base and $copies copies"
