@@ -107,31 +107,6 @@ struct Pieces {
   }
 };
 
-LineResult AfterField(bool ok, bool ended) {
-  if (ok) return LineResult::kRecord;
-  return ended ? LineResult::kCutShort : LineResult::kBad;
-}
-
-// ReadRecordLine's readers without the scanner.
-LineResult General(Input& in, node* r) {
-  const ReadResult id = ReadInt(in, &r->id);
-  if (id == ReadResult::kEnd) return LineResult::kEnd;
-  if (id != ReadResult::kOk) return LineResult::kBad;
-  const NameResult name = ReadName(in, r->name);
-  LineResult res = AfterField(name == NameResult::kOk, name == NameResult::kEnd);
-  for (int32_t* field : {&r->sex, &r->age}) {
-    if (res != LineResult::kRecord) break;
-    const ReadResult got = ReadInt(in, field);
-    res = AfterField(got == ReadResult::kOk, got == ReadResult::kEnd);
-  }
-  if (res == LineResult::kRecord) {
-    const ReadResult got = ReadFloat(in, &r->score);
-    res = AfterField(got == ReadResult::kOk, got == ReadResult::kEnd);
-  }
-  if (res == LineResult::kRecord) SkipSpaceThroughLine(in);
-  return res;
-}
-
 bool SameRecord(const node& a, const node& b) {
   return a.id == b.id && std::strcmp(a.name, b.name) == 0 && a.sex == b.sex && a.age == b.age &&
          std::memcmp(&a.score, &b.score, sizeof a.score) == 0;
@@ -174,12 +149,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     LineResult res;
     if (ScanRecordLine(fast, &a)) {
       res = LineResult::kRecord;
-      Check(General(general, &b) == LineResult::kRecord);
+      Check(ReadRecordFields(general, &b) == LineResult::kRecord);
     } else {
       Check(taken() == at && fast.line_breaks == lines && fast.after_cr == after_cr);
       Check(SameRecord(before, a) && std::memcmp(before.name, a.name, kNameSize) == 0);
-      res = General(fast, &a);
-      Check(General(general, &b) == res);
+      res = ReadRecordFields(fast, &a);
+      Check(ReadRecordFields(general, &b) == res);
     }
     Check(SameRecord(a, b));
     Check(taken() == text.size() - general.Buffered().size());

@@ -26,31 +26,6 @@
 
 namespace {
 
-LineResult AfterField(bool ok, bool ended) {
-  if (ok) return LineResult::kRecord;
-  return ended ? LineResult::kCutShort : LineResult::kBad;
-}
-
-// ReadRecordLine's readers without the scanner in front of them.
-LineResult GeneralRecordLine(Input& in, node* r) {
-  const ReadResult id = ReadInt(in, &r->id);
-  if (id == ReadResult::kEnd) return LineResult::kEnd;
-  if (id != ReadResult::kOk) return LineResult::kBad;
-  const NameResult name = ReadName(in, r->name);
-  LineResult res = AfterField(name == NameResult::kOk, name == NameResult::kEnd);
-  for (int32_t* field : {&r->sex, &r->age}) {
-    if (res != LineResult::kRecord) break;
-    const ReadResult got = ReadInt(in, field);
-    res = AfterField(got == ReadResult::kOk, got == ReadResult::kEnd);
-  }
-  if (res == LineResult::kRecord) {
-    const ReadResult got = ReadFloat(in, &r->score);
-    res = AfterField(got == ReadResult::kOk, got == ReadResult::kEnd);
-  }
-  if (res == LineResult::kRecord) SkipSpaceThroughLine(in);
-  return res;
-}
-
 // `text`, at most `chunk` bytes a read, so that the bytes fetched end
 // anywhere in a row.
 struct Pieces {
@@ -96,7 +71,7 @@ std::string Readings(std::string_view text, std::size_t chunk, bool fast) {
   r.score = 7.5f;
   std::string all;
   for (int k = 0; k < 8 && in.Peek() >= 0; ++k) {
-    const LineResult res = fast ? ReadRecordLine(in, &r) : GeneralRecordLine(in, &r);
+    const LineResult res = fast ? ReadRecordLine(in, &r) : ReadRecordFields(in, &r);
     uint32_t bits;
     std::memcpy(&bits, &r.score, sizeof bits);
     char line[160];

@@ -26,10 +26,6 @@ LineResult AfterField(NameResult r) {
   return r == NameResult::kEnd ? LineResult::kCutShort : LineResult::kBad;
 }
 
-}  // namespace
-
-namespace {
-
 // Whether the line ahead, up to its end or as far as a reader may look,
 // holds a comma: a file whose fields a spreadsheet separated so.
 bool CommaAhead(Input& in) {
@@ -45,6 +41,10 @@ bool CommaAhead(Input& in) {
 
 LineResult ReadRecordLine(Input& in, node* r, RecordStart* start) {
   if (ScanRecordLine(in, r)) return LineResult::kRecord;
+  return ReadRecordFields(in, r, start);
+}
+
+LineResult ReadRecordFields(Input& in, node* r, RecordStart* start) {
   // A record that does not read is told by the line it starts on.
   SkipSpace(in);
   if (start != nullptr) {

@@ -31,6 +31,10 @@ struct RecordStart {
 // (when given) says where the record starts.
 LineResult ReadRecordLine(Input& in, node* r, RecordStart* start = nullptr);
 
+// ReadRecordLine without the in-place row reader in front: the general
+// readers, field by field, which take every line that reader declines.
+LineResult ReadRecordFields(Input& in, node* r, RecordStart* start = nullptr);
+
 // Loads the students file as a new list in file order.  A missing file gets
 // "file not found", a file of no bytes (or only a byte-order mark) "empty
 // file", a UTF-16 file a line that says how to save it instead, each as a
