@@ -1,10 +1,6 @@
-// Walking the groups of equal numbers.
+// Walking the groups of equal numbers (placement.h says why they move).
 //
-// The exchange sort compares each record with every later one and swaps when
-// the earlier number is greater.  With distinct numbers that is plain
-// sorting.  Records sharing a number x, though, are reordered by the swaps
-// that smaller numbers cause, and their final order depends only on the
-// records numbered x or less.  Walk the records numbered x in list order,
+// Walk the records numbered x in list order,
 // keeping a group G: append each to G, then rotate G left by c mod |G|, where
 // c counts the records with smaller numbers after it and before the next one
 // numbered x (or the end).  G ends up in the order the exchange sort leaves.
@@ -68,7 +64,7 @@ class Positions {
   static constexpr std::size_t kBlock = 512;
 
   explicit Positions(std::size_t n)
-      : words_(bitmap::Words(n) + 1),
+      : words_(bitmap::Words(n)),
         blocks_((n + kBlock - 1) / kBlock),
         bits_(words_),
         tree_(blocks_) {
@@ -102,12 +98,17 @@ class Positions {
 };
 
 // Places the group of equal numbers keys[0..m) (ascending list positions)
-// into src[0..m), given `smaller`, the positions of all smaller numbers.
-void PlaceGroup(const uint64_t* keys, std::size_t m, std::size_t n, Positions& smaller, uint32_t* c,
-                Fenwick& slots, SourceArray src) {
+// into src[0..m), given `smaller`, the positions of all `count` smaller
+// numbers.  A member's own position is none of them, so the smaller numbers
+// between two members are the difference of two counts below, each counted
+// once; after the last member come all those not before it.
+void PlaceGroup(const uint64_t* keys, std::size_t m, uint32_t count, Positions& smaller,
+                uint32_t* c, Fenwick& slots, SourceArray src) {
+  uint32_t below = smaller.Below(KeyPos(keys[0]));
   for (std::size_t k = 0; k < m; ++k) {
-    std::size_t end = k + 1 < m ? KeyPos(keys[k + 1]) : n;
-    c[k] = smaller.Below(end) - smaller.Below(KeyPos(keys[k]) + 1);
+    const uint32_t next = k + 1 < m ? smaller.Below(KeyPos(keys[k + 1])) : count;
+    c[k] = next - below;
+    below = next;
   }
   slots.Fill();
   uint32_t start = 0;  // rank, among free slots, of the slot where the group starts
@@ -144,7 +145,8 @@ bool Sources(const uint64_t* keys, std::size_t n, std::size_t largest, SourceArr
       src.Put(g, KeyPos(keys[g]));
     } else {
       Fenwick slots(slot_tree.data(), e - g);
-      PlaceGroup(keys + g, e - g, n, smaller, c.data(), slots, SourceArray{src.bytes + 4 * g});
+      PlaceGroup(keys + g, e - g, static_cast<uint32_t>(g), smaller, c.data(), slots,
+                 SourceArray{src.bytes + 4 * g});
     }
     for (std::size_t k = g; k < e; ++k) smaller.Add(KeyPos(keys[k]));
   }
