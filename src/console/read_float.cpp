@@ -15,6 +15,15 @@
 
 namespace {
 
+// A plain decimal ("85.50", "-3", "7.") at the start of [p, end), as
+// ReadFloat reads it: its length, or 0 when it is no plain decimal or the
+// byte after it is not in the range (ReadFloat decides those).
+std::size_t ScanPlainDecimal(const char* p, const char* end, float* out);
+
+}  // namespace
+
+namespace {
+
 constexpr int kKeptDecimal = 200;
 constexpr int kKeptHex = 32;
 // Far beyond any float's range, so clamping an exponent here changes nothing.
@@ -144,8 +153,6 @@ float ReadMantissa(Input& in, int base, bool negative) {
   return t.Parse();
 }
 
-}  // namespace
-
 std::size_t ScanPlainDecimal(const char* p, const char* end, float* out) {
   const char* start = p;
   bool negative = p < end && *p == '-';
@@ -172,6 +179,8 @@ std::size_t ScanPlainDecimal(const char* p, const char* end, float* out) {
   *out = negative ? -value : value;
   return static_cast<std::size_t>(p - start);
 }
+
+}  // namespace
 
 ReadResult ReadFloat(Input& in, float* out) {
   SkipSpace(in);

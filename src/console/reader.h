@@ -50,11 +50,6 @@ ReadResult ReadInt(Input& in, int32_t* out);
 // only a bounded part of the digits is kept.
 ReadResult ReadFloat(Input& in, float* out);
 
-// A plain decimal ("85.50", "-3", "7.") at the start of [p, end), as
-// ReadFloat reads it: its length, or 0 when it is no plain decimal or the
-// byte after it is not in the range (ReadFloat decides those).
-std::size_t ScanPlainDecimal(const char* p, const char* end, float* out);
-
 // One word of at most kMaxName bytes, stored with its terminating zero.  On
 // anything but kOk, `name` is left as it was.
 NameResult ReadName(Input& in, char (&name)[kMaxName + 1]);

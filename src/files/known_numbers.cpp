@@ -43,10 +43,9 @@ bool Grow(std::size_t capacity) {
 bool SortInPlace() {
   // The append needs this memory, as it needs its own arrays: a refusal
   // fails it and is told, like theirs.
-  auto* scratch = static_cast<uint32_t*>(heap::Allocate(state.count * sizeof(uint32_t) + 1));
-  if (scratch == nullptr) return false;
-  SortNumbers(state.numbers, scratch, state.count);
-  heap::Release(scratch);
+  heap::Array<uint32_t> scratch(state.count);
+  if (!scratch.ok()) return false;
+  SortNumbers(state.numbers, scratch.data(), state.count);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < state.count; ++i) {
     if (kept == 0 || state.numbers[i] != state.numbers[kept - 1])

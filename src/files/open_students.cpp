@@ -1,13 +1,11 @@
 #include "files/open_students.h"
 
 #include "files/file_status.h"
-#include "files/guard.h"
 #include "files/journal.h"
 #include "text/catalog.h"
 
 OpenStudents::~OpenStudents() {
   if (noting_) Forget();
-  if (holding_signals_) os::ReleaseSignals();
 }
 
 void OpenStudents::Forget() {
@@ -70,10 +68,7 @@ bool OpenStudents::Open(Use use) {
     return false;
   }
   LockOrWait(io_, file_, text::kStudentsBusy);
-  if (use == Use::kAppend || use == Use::kClear) {
-    os::HoldSignals();
-    holding_signals_ = true;
-  }
+  if (use == Use::kAppend || use == Use::kClear) held_.emplace();
   if (!Settle(use)) return false;
   if (use == Use::kLoad) {
     known::Start(info_.size);

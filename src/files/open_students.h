@@ -10,8 +10,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "console/console.h"
+#include "files/guard.h"
 #include "files/known_numbers.h"
 #include "files/paths.h"
 #include "os/os.h"
@@ -58,22 +60,24 @@ class OpenStudents {
   void EndReading(bool whole, Encoding encoding);
   // Before the first byte of the file changes.
   void WillChange() { Forget(); }
+  // The line for a journal name that holds something not trusted, which
+  // stops `use`.
+  void SayUntrusted(Use use);
 
  private:
   // Settles the journal for `use`; false when the command is not to go on.
   bool Settle(Use use);
   // What a reading kept of the file no longer holds.
   void Forget();
-  // The line for a file that does not open, or for an untrusted journal.
+  // The line for a file that does not open.
   void SayNotOpened(Use use);
-  void SayUntrusted(Use use);
 
   Console& io_;
   os::File file_;
   os::Info info_;
   Path path_;
   Path journal_;
-  bool holding_signals_ = false;
+  std::optional<HeldSignals> held_;  // while appending or clearing
   bool noting_ = false;   // a load is noting the file's numbers
   bool missing_ = false;  // Open found no file there
 };

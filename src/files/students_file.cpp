@@ -178,8 +178,7 @@ bool AppendRows(Console& io, OpenStudents& students, const node* head, const New
   Journal journal;
   const Journal::Began began = journal.Begin(students.journal_path(), students.info());
   if (began == Journal::Began::kNameTaken) {
-    io.Write(students.journal_path());
-    io.Line(text::kUntrustedNotAppended);
+    students.SayUntrusted(OpenStudents::Use::kAppend);
     return false;
   }
   if (began == Journal::Began::kFailed) {
