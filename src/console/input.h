@@ -72,8 +72,9 @@ class Input {
 };
 
 // Counts the white-space byte `c` taken, after a CR when `*after_cr`: LF, CR
-// LF and a lone CR each end one line.  Every reader of white space counts
-// with this, so that a message names the same line whichever read it.
+// LF and a lone CR each end one line.  The general readers count with this;
+// the row reader takes only rows that end in one line break, never after a
+// CR, and counts that one, so that a message names the same line either way.
 inline void CountLineEnd(char c, long* breaks, bool* after_cr) {
   if (c == '\n') {
     if (!*after_cr) ++*breaks;

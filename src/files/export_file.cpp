@@ -36,7 +36,8 @@ bool IsTempName(std::string_view name, std::string_view base) {
   return true;
 }
 
-// A temporary name for `target` not drawn before.
+// A new random temporary name beside `target`; a name that is taken is
+// the callers' to draw again.
 bool DrawTempName(const char* target, Path* out) {
   char tail[kTempInfix.size() + kTempDigits];
   std::memcpy(tail, kTempInfix.data(), kTempInfix.size());

@@ -78,6 +78,6 @@ class OpenStudents {
   Path path_;
   Path journal_;
   std::optional<HeldSignals> held_;  // while appending or clearing
-  bool noting_ = false;   // a load is noting the file's numbers
-  bool missing_ = false;  // Open found no file there
+  bool noting_ = false;              // a load is noting the file's numbers
+  bool missing_ = false;             // Open found no file there
 };

@@ -114,15 +114,15 @@ std::size_t StudentsText::Take(char* buf, std::size_t have, bool at_end) {
   std::size_t from = 0;
   if (mode_ == Mode::kStart) {
     // A byte-order mark is told by its first three bytes.
-    if (!at_end && have < 3 &&
-        (StartsWith(kUtf8Bom, 3, buf, have) ||
+    if (!at_end && have < kUtf8BomBytes &&
+        (StartsWith(kUtf8Bom, kUtf8BomBytes, buf, have) ||
          (have == 1 && (buf[0] == '\xFF' || buf[0] == '\xFE')))) {
       Carry(buf, have);
       return 0;
     }
-    if (StartsWith(buf, have, kUtf8Bom, 3)) {
+    if (StartsWith(buf, have, kUtf8Bom, kUtf8BomBytes)) {
       Enter(Mode::kUtf8);
-      return Convert(buf, 3, 0, have, at_end);
+      return Convert(buf, kUtf8BomBytes, 0, have, at_end);
     }
     if (StartsWith(buf, have, "\xFF\xFE", 2) || StartsWith(buf, have, "\xFE\xFF", 2)) {
       mode_ = buf[0] == '\xFF' ? Mode::kUtf16Le : Mode::kUtf16Be;

@@ -223,7 +223,8 @@ bool DirectoryOf(const char* path, char* out, std::size_t cap);
 bool IsPathSeparator(char c);
 // The full path of `path` as GBK text, for naming a file to a person: from
 // the root, the links resolved where the file exists (else those of its
-// directory), each character that GBK cannot hold shown as '?'.  Where no
+// directory; on Windows the path is made full but its links are left as
+// they are), each character that GBK cannot hold shown as '?'.  Where no
 // full path can be found, `path` itself, converted alike.  False when it
 // does not fit `cap` bytes.
 bool DisplayPath(const char* path, char* out, std::size_t cap);

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "os/charset_name.h"
 #include "os/os.h"
 
 namespace os {
@@ -435,6 +436,7 @@ namespace {
 bool PathToGbk(const char* from, char* out, std::size_t cap) {
   const std::size_t n = std::strlen(from);
   const char* codeset = LocaleCharset();
+  const Charset set = CharsetNamed(codeset);
   Converter to_gbk;
   // Without a converter the bytes are shown as they are.
   if (codeset[0] == '\0' || !to_gbk.Open("GBK", codeset)) {
@@ -443,7 +445,7 @@ bool PathToGbk(const char* from, char* out, std::size_t cap) {
     return true;
   }
   if (cap == 0) return false;
-  const bool utf8 = std::strcmp(codeset, "UTF-8") == 0;
+  const bool utf8 = set == Charset::kUtf8;
   std::size_t at = 0;
   std::size_t made = 0;
   while (at < n) {
