@@ -19,28 +19,13 @@
 #include "console/reader.h"
 #include "files/students_file.h"
 #include "list/row.h"
+#include "support/fake_terminal.h"
 #include "support/files.h"
 #include "support/gbk.h"
 #include "support/rows.h"
 #include "support/session.h"
 
 namespace {
-
-// `text`, at most `chunk` bytes a read, so that the bytes fetched end
-// anywhere in a row.
-struct Pieces {
-  std::string_view text;
-  std::size_t chunk;
-  std::size_t given = 0;
-
-  static long Read(void* self, char* buf, std::size_t n) {
-    auto* p = static_cast<Pieces*>(self);
-    n = std::min({n, p->chunk, p->text.size() - p->given});
-    std::memcpy(buf, p->text.data() + p->given, n);
-    p->given += n;
-    return static_cast<long>(n);
-  }
-};
 
 const char* Name(LineResult r) {
   switch (r) {
@@ -63,8 +48,10 @@ const char* Name(LineResult r) {
 // first that is not a whole record: its result, every field (the score's
 // bits), the bytes taken and the line ends counted.
 std::string Readings(std::string_view text, std::size_t chunk, bool fast) {
-  Pieces source{text, chunk};
-  Input in(Pieces::Read, &source, nullptr);
+  // At most `chunk` bytes a read, so that the bytes fetched end anywhere in
+  // a row.
+  FakeTerminal source{std::string(text), 0, chunk, {}};
+  Input in(FakeTerminal::Read, &source, nullptr);
   node r{};
   std::strcpy(r.name, "stale");
   r.id = r.sex = r.age = 77;
@@ -79,7 +66,7 @@ std::string Readings(std::string_view text, std::size_t chunk, bool fast) {
     all += line;
     all += r.name;
     std::snprintf(line, sizeof line, "] %d %d %08" PRIx32 "; taken %zu, %ld lines, cr %d\n", r.sex,
-                  r.age, bits, source.given - in.Buffered().size(), in.line_breaks,
+                  r.age, bits, source.at - in.Buffered().size(), in.line_breaks,
                   in.after_cr ? 1 : 0);
     all += line;
     if (res != LineResult::kRecord) break;
@@ -102,21 +89,6 @@ std::string Readings(std::string_view text, std::size_t chunk, bool fast) {
     }
   }
   return ::testing::AssertionSuccess();
-}
-
-node Record(int32_t id, const char* name, int32_t sex, int32_t age, float score) {
-  node r{};
-  r.id = id;
-  std::memcpy(r.name, name, std::min(std::strlen(name), std::size_t{kNameSize - 1}));
-  r.sex = sex;
-  r.age = age;
-  r.score = score;
-  return r;
-}
-
-std::string RowOf(const node& r) {
-  char row[kMaxRow];
-  return std::string(row, FormatRow(r, row));
 }
 
 // Rows as the program writes them, each field at and past its width: numbers

@@ -11,23 +11,9 @@
 #include <string>
 
 #include "support/gbk.h"
+#include "support/rows.h"
 
 namespace {
-
-node Record(int32_t id, const std::string& name, int32_t sex, int32_t age, float score) {
-  node r{};
-  r.id = id;
-  std::memcpy(r.name, name.data(), std::min(name.size(), sizeof r.name - 1));
-  r.sex = sex;
-  r.age = age;
-  r.score = score;
-  return r;
-}
-
-std::string Row(const node& r) {
-  char buf[kMaxRow];
-  return std::string(buf, FormatRow(r, buf));
-}
 
 // What the C library writes for the row's format: the definition of a row.
 std::string Printf(const node& r) {
@@ -92,7 +78,7 @@ TEST(RecordRow, LaysOutColumnsAsTheTableShows) {
        "-100000 ABCDEFGHIJ        0   -100000   -100.00\n"},
   };
   for (const RowCase& c : cases) {
-    EXPECT_EQ(Row(c.record), c.row) << c.what;
+    EXPECT_EQ(RowOf(c.record), c.row) << c.what;
   }
 }
 
@@ -134,7 +120,7 @@ TEST(RecordRow, MatchesPrintfOnRandomRecords) {
                     i % 2 ? small(rng) : static_cast<int32_t>(b), score);
     // What lies after a name's end is never shown.
     if (i % 2) std::fill(r.name + i % 20 + 1, r.name + sizeof r.name, '\x7F');
-    ASSERT_EQ(Row(r), Printf(r)) << "score bits " << b;
+    ASSERT_EQ(RowOf(r), Printf(r)) << "score bits " << b;
   }
 }
 
