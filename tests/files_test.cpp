@@ -261,19 +261,10 @@ TEST_F(StudentsFile, AppendAfterALoadReadsTheFileOnlyWhenItChanged) {
        true, same_size_other_content() + R("7", "N") + R("5", "Y")},
   };
   for (const Case& c : cases) {
-    PutFile(kTxt, loaded);
-    InjectFaults faults;
-    Turns session;
-    session.turns = {{nullptr, kLoad + "3 1 7 N 1 20 80 1\n"},
-                     {[&] {
-                        if (c.change) c.change();
-                        faults.calls.clear();
-                      },
-                      "8 2 0\n"}};
-    session.Run();
-    EXPECT_EQ(GetFile(kTxt), c.file_after) << c.what << "\n" << Utf8(session.screen);
+    const AfterAppend got = AppendAfterLoad(loaded, c.change);
+    EXPECT_EQ(got.file, c.file_after) << c.what << "\n" << Utf8(got.screen);
     // Without reading it again, the append reads only the file's last byte.
-    EXPECT_EQ(CountCalls(faults.calls, "read students") > 1, c.reads_again) << c.what;
+    EXPECT_EQ(got.read_again, c.reads_again) << c.what;
   }
 }
 

@@ -75,19 +75,10 @@ TEST_F(UnchangedCheck, OnAClockThatNeverTicksTheSizeAndTheInodeTellAChange) {
        true, Row(1, "X") + Row(6, "Y") + Row(7, "N") + Row(5, "Y")},
   };
   for (const Case& c : cases) {
-    PutFile(kTxt, loaded);
-    InjectFaults faults;
-    Turns session;
-    session.turns = {{nullptr, "1 4 3 1 7 N 1 20 80 1\n"},
-                     {[&] {
-                        if (c.change) c.change();
-                        faults.calls.clear();
-                      },
-                      "8 2 0\n"}};
-    session.Run();
-    EXPECT_EQ(GetFile(kTxt), c.file_after) << c.what;
+    const AfterAppend got = AppendAfterLoad(loaded, c.change);
+    EXPECT_EQ(got.file, c.file_after) << c.what;
     // Without reading it again, the append reads only the file's last byte.
-    EXPECT_EQ(CountCalls(faults.calls, "read students") > 1, c.reads_again) << c.what;
+    EXPECT_EQ(got.read_again, c.reads_again) << c.what;
   }
 }
 
@@ -97,25 +88,17 @@ class UnchangedCheckOnTheRealClock : public InTempDir {};
 // the file still has a new change time, which no program can set: it is
 // read again.
 TEST_F(UnchangedCheckOnTheRealClock, AChangeTimeAloneTellsAChange) {
-  const std::string loaded = Row(1, "X") + Row(5, "Y");
-  PutFile(kTxt, loaded);
-  InjectFaults faults;
-  Turns session;
-  session.turns = {{nullptr, "1 4 3 1 7 N 1 20 80 1\n"},
-                   {[&] {
-                      struct stat st;
-                      ASSERT_EQ(stat(kTxt, &st), 0);
-                      // Past the coarsest clock's tick since the load.
-                      usleep(25000);
-                      PutFile(kTxt, Row(1, "X") + Row(6, "Y"));
-                      const timespec times[2] = {st.st_atim, st.st_mtim};
-                      ASSERT_EQ(utimensat(AT_FDCWD, kTxt, times, 0), 0);
-                      faults.calls.clear();
-                    },
-                    "8 2 0\n"}};
-  session.Run();
-  EXPECT_EQ(GetFile(kTxt), Row(1, "X") + Row(6, "Y") + Row(7, "N") + Row(5, "Y"));
-  EXPECT_GT(CountCalls(faults.calls, "read students"), 1);
+  const AfterAppend got = AppendAfterLoad(Row(1, "X") + Row(5, "Y"), [] {
+    struct stat st;
+    ASSERT_EQ(stat(kTxt, &st), 0);
+    // Past the coarsest clock's tick since the load.
+    usleep(25000);
+    PutFile(kTxt, Row(1, "X") + Row(6, "Y"));
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, kTxt, times, 0), 0);
+  });
+  EXPECT_EQ(got.file, Row(1, "X") + Row(6, "Y") + Row(7, "N") + Row(5, "Y"));
+  EXPECT_TRUE(got.read_again);
 }
 
 }  // namespace

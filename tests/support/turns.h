@@ -7,11 +7,14 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "menu/menu.h"
+#include "support/faults.h"
+#include "support/files.h"
 
 struct Turns {
   struct Turn {
@@ -55,3 +58,26 @@ struct Turns {
   std::size_t pos_ = 0;
   bool begun_ = false;
 };
+
+// What an append after a load met: `loaded` is loaded as the students file,
+// 7 inserted in front of the list, `change` run (another program at work on
+// the file, or nothing), and the list appended.
+struct AfterAppend {
+  std::optional<std::string> file;
+  std::string screen;
+  bool read_again;  // the append read more of the file than its last byte
+};
+
+inline AfterAppend AppendAfterLoad(const std::string& loaded, const std::function<void()>& change) {
+  PutFile(kTxt, loaded);
+  InjectFaults faults;
+  Turns session;
+  session.turns = {{nullptr, "1 4 3 1 7 N 1 20 80 1\n"},
+                   {[&] {
+                      if (change) change();
+                      faults.calls.clear();
+                    },
+                    "8 2 0\n"}};
+  session.Run();
+  return {GetFile(kTxt), session.screen, CountCalls(faults.calls, "read students") > 1};
+}
