@@ -36,6 +36,16 @@ bool IsTempName(std::string_view name, std::string_view base) {
   return true;
 }
 
+// Gives `f` the owner and group of `like` (where they differ: only root
+// may give a file away) and its permission bits, without its set-user-ID,
+// set-group-ID and sticky bits.
+bool TakeOwnerAndMode(os::File& f, const os::Info& like) {
+  os::Info now;
+  if (!f.GetInfo(&now)) return false;
+  if ((now.uid != like.uid || now.gid != like.gid) && !f.SetOwner(like.uid, like.gid)) return false;
+  return f.SetMode(like.mode);
+}
+
 // A new random temporary name beside `target`; a name that is taken is
 // the callers' to draw again.
 bool DrawTempName(const char* target, Path* out) {
@@ -148,7 +158,7 @@ Replaced TryReplace(const node* head, const char* target, const char* dir, const
     if (unnamed && os::LastErrorIsUnsupported()) return Replaced::kTryNamed;
     return os::LastErrorIsPermission() ? Replaced::kNotHere : Replaced::kFailed;
   }
-  if (old != nullptr && !t.file().TakeOwnerAndMode(*old)) {
+  if (old != nullptr && !TakeOwnerAndMode(t.file(), *old)) {
     return os::LastErrorIsPermission() ? Replaced::kNotHere : Replaced::kFailed;
   }
   if (!WriteRows(t.file(), head) || !t.file().Sync()) return Replaced::kFailed;

@@ -193,9 +193,6 @@ class File {
   bool Truncate(uint64_t length);
   bool Seek(uint64_t offset);
   bool GetInfo(Info* info);
-  // Gives the file the owner, group and permission bits of `like`, without
-  // its set-user-ID, set-group-ID and sticky bits.
-  bool TakeOwnerAndMode(const Info& like);
   // Gives the file owner `uid` and group `gid`; fails with a permission error
   // when the user may not (only root gives files away; a user may give a
   // group of their own).  Nothing on Windows.

@@ -358,16 +358,6 @@ bool File::GetInfo(Info* info) {
   return true;
 }
 
-bool File::TakeOwnerAndMode(const Info& like) {
-  struct stat st;
-  if (::fstat(handle_, &st) != 0) return Fail();
-  if ((st.st_uid != like.uid || st.st_gid != like.gid) &&
-      ::fchown(handle_, like.uid, like.gid) != 0) {
-    return Fail();
-  }
-  return ::fchmod(handle_, like.mode & 0777) == 0 || Fail();
-}
-
 bool File::SetOwner(uint32_t uid, uint32_t gid) {
   return ::fchown(handle_, uid, gid) == 0 || Fail();
 }

@@ -585,7 +585,6 @@ bool File::GetInfo(Info* info) {
 
 // Owners and permission bits are the file system's business on Windows: a
 // file replaced in its directory takes that directory's rights.
-bool File::TakeOwnerAndMode(const Info&) { return true; }
 bool File::SetOwner(uint32_t, uint32_t) { return true; }
 bool File::SetMode(uint32_t) { return true; }
 
