@@ -24,22 +24,16 @@
 
 #include "os/charset_name.h"
 #include "os/os.h"
+#include "os/seam.h"
 
 namespace os {
 namespace {
 
-FaultHook hook = nullptr;
-int last_error = 0;
-
 // Asks the hook about a call; true when the call is to fail (errno set).
 bool Injected(Call call, Role role, std::size_t* bytes = nullptr) {
-  if (hook == nullptr) return false;
-  std::size_t ignored = 0;
-  int err = hook(call, role, bytes != nullptr ? bytes : &ignored);
-  if (err == 0) return false;
-  errno = err;
-  last_error = err;
-  return true;
+  const int err = AskHook(call, role, bytes);
+  if (err != 0) errno = err;
+  return err != 0;
 }
 
 bool Fail() {
@@ -83,15 +77,6 @@ sigset_t saved_mask;
 
 }  // namespace
 
-void SetFaultHook(FaultHook h) { hook = h; }
-
-int LastError() { return last_error; }
-bool LastErrorIsPermission() {
-  return last_error == EACCES || last_error == EPERM || last_error == EROFS;
-}
-bool LastErrorIsMissing() { return last_error == ENOENT; }
-bool LastErrorIsBusy() { return last_error == EWOULDBLOCK; }
-bool LastErrorIsTaken() { return last_error == EEXIST; }
 bool LastErrorIsUnsupported() {
   // Kernels and file systems without O_TMPFILE answer in all three ways.
   return last_error == EOPNOTSUPP || last_error == EISDIR || last_error == EINVAL;

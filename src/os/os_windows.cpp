@@ -16,20 +16,13 @@
 
 #include "os/charset_name.h"
 #include "os/os.h"
+#include "os/seam.h"
 
 namespace os {
 namespace {
 
-FaultHook hook = nullptr;
-int last_error = 0;
-
 bool Injected(Call call, Role role, std::size_t* bytes = nullptr) {
-  if (hook == nullptr) return false;
-  std::size_t ignored = 0;
-  int err = hook(call, role, bytes != nullptr ? bytes : &ignored);
-  if (err == 0) return false;
-  last_error = err;
-  return true;
+  return AskHook(call, role, bytes) != 0;
 }
 
 // Keeps the reason as the errno value of the same meaning.
@@ -141,15 +134,6 @@ int out_carried[3] = {0, 0, 0};
 
 }  // namespace
 
-void SetFaultHook(FaultHook h) { hook = h; }
-
-int LastError() { return last_error; }
-bool LastErrorIsPermission() {
-  return last_error == EACCES || last_error == EPERM || last_error == EROFS;
-}
-bool LastErrorIsMissing() { return last_error == ENOENT; }
-bool LastErrorIsBusy() { return last_error == EWOULDBLOCK; }
-bool LastErrorIsTaken() { return last_error == EEXIST; }
 bool LastErrorIsUnsupported() { return last_error == EOPNOTSUPP; }
 
 // ---- Process ---------------------------------------------------------------

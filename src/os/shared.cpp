@@ -1,10 +1,34 @@
-// What the platform files share: the names of the roles, and the parts of a
-// path, in which only the separators differ.
+// What the platform files share: the fault seam and the last error, the
+// names of the roles, and the parts of a path, in which only the separators
+// differ.
+#include <cerrno>
 #include <cstring>
 
 #include "os/os.h"
+#include "os/seam.h"
 
 namespace os {
+
+FaultHook hook = nullptr;
+int last_error = 0;
+
+int AskHook(Call call, Role role, std::size_t* bytes) {
+  if (hook == nullptr) return 0;
+  std::size_t ignored = 0;
+  const int err = hook(call, role, bytes != nullptr ? bytes : &ignored);
+  if (err != 0) last_error = err;
+  return err;
+}
+
+void SetFaultHook(FaultHook h) { hook = h; }
+
+int LastError() { return last_error; }
+bool LastErrorIsPermission() {
+  return last_error == EACCES || last_error == EPERM || last_error == EROFS;
+}
+bool LastErrorIsMissing() { return last_error == ENOENT; }
+bool LastErrorIsBusy() { return last_error == EWOULDBLOCK; }
+bool LastErrorIsTaken() { return last_error == EEXIST; }
 
 const char* RoleName(Role role) {
   switch (role) {
