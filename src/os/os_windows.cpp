@@ -258,34 +258,19 @@ const char* LocaleCharset() {
 
 namespace {
 
-enum class Set { kGbk, kUtf8, kUtf16, kAscii, kUnknown };
-
-Set SetOf(const char* name) {
-  switch (CharsetNamed(name)) {
-    case Charset::kGbk:
-      return Set::kGbk;
-    case Charset::kUtf8:
-      return Set::kUtf8;
-    case Charset::kUtf16Le:
-      return Set::kUtf16;
-    case Charset::kAscii:
-      return Set::kAscii;
-    case Charset::kGb18030:  // code page 54936 is not one the program asks for
-    case Charset::kOther:
-      break;
-  }
-  return Set::kUnknown;
-}
+// The sets the converter knows: code page 54936 (GB18030) is not one the
+// program asks for.
+bool Known(Charset s) { return s != Charset::kGb18030 && s != Charset::kOther; }
 
 // The bytes of the character at `p` in set `s`: its length, 0 when it is
 // cut short by the end, -1 when it is no character.
-int CharLength(Set s, const unsigned char* p, std::size_t n) {
+int CharLength(Charset s, const unsigned char* p, std::size_t n) {
   switch (s) {
-    case Set::kGbk:
+    case Charset::kGbk:
       if (p[0] < 0x80) return 1;
       if (p[0] == 0x80 || p[0] == 0xFF) return -1;
       return n < 2 ? 0 : 2;
-    case Set::kUtf8: {
+    case Charset::kUtf8: {
       int len = p[0] < 0x80                    ? 1
                 : p[0] >= 0xF0 && p[0] <= 0xF4 ? 4
                 : p[0] >= 0xE0                 ? 3
@@ -298,7 +283,7 @@ int CharLength(Set s, const unsigned char* p, std::size_t n) {
       }
       return len;
     }
-    case Set::kUtf16: {
+    case Charset::kUtf16Le: {
       if (n < 2) return 0;
       unsigned unit = p[0] | p[1] << 8;
       if (unit >= 0xD800 && unit < 0xDC00) {
@@ -308,59 +293,62 @@ int CharLength(Set s, const unsigned char* p, std::size_t n) {
       }
       return unit >= 0xDC00 && unit < 0xE000 ? -1 : 2;
     }
-    case Set::kAscii:
+    case Charset::kAscii:
       return p[0] < 0x80 ? 1 : -1;
-    case Set::kUnknown:
+    case Charset::kGb18030:
+    case Charset::kOther:
       return -1;
   }
   return -1;
 }
 
 // One character to UTF-16; the count of units, 0 when it has none.
-int Decode(Set s, const char* p, int len, wchar_t* out) {
+int Decode(Charset s, const char* p, int len, wchar_t* out) {
   switch (s) {
-    case Set::kGbk:
+    case Charset::kGbk:
       return MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, p, len, out, 2);
-    case Set::kUtf8:
+    case Charset::kUtf8:
       return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, p, len, out, 2);
-    case Set::kUtf16:
+    case Charset::kUtf16Le:
       std::memcpy(out, p, static_cast<std::size_t>(len));
       return len / 2;
-    case Set::kAscii:
+    case Charset::kAscii:
       out[0] = static_cast<wchar_t>(p[0]);
       return 1;
-    case Set::kUnknown:
+    case Charset::kGb18030:
+    case Charset::kOther:
       return 0;
   }
   return 0;
 }
 
 // UTF-16 to one character of set `s`; its bytes, 0 when it has no form there.
-int Encode(Set s, const wchar_t* w, int units, char* out) {
+int Encode(Charset s, const wchar_t* w, int units, char* out) {
   switch (s) {
-    case Set::kGbk: {
+    case Charset::kGbk: {
       BOOL lost = FALSE;
       int n = WideCharToMultiByte(936, 0, w, units, out, 4, nullptr, &lost);
       return lost ? 0 : n;
     }
-    case Set::kUtf8:
+    case Charset::kUtf8:
       return WideCharToMultiByte(CP_UTF8, 0, w, units, out, 4, nullptr, nullptr);
-    case Set::kUtf16:
+    case Charset::kUtf16Le:
       std::memcpy(out, w, static_cast<std::size_t>(units) * 2);
       return units * 2;
-    case Set::kAscii:
+    case Charset::kAscii:
       if (units != 1 || w[0] >= 0x80) return 0;
       out[0] = static_cast<char>(w[0]);
       return 1;
-    case Set::kUnknown:
+    case Charset::kGb18030:
+    case Charset::kOther:
       return 0;
   }
   return 0;
 }
 
 struct Pair {
-  Set from;
-  Set to;
+  Charset from;
+  Charset to;
 };
 
 }  // namespace
@@ -368,9 +356,9 @@ struct Pair {
 Converter::~Converter() { delete static_cast<Pair*>(handle_); }
 
 bool Converter::Open(const char* to, const char* from) {
-  Set t = SetOf(to);
-  Set f = SetOf(from);
-  if (t == Set::kUnknown || f == Set::kUnknown) return false;
+  const Charset t = CharsetNamed(to);
+  const Charset f = CharsetNamed(from);
+  if (!Known(t) || !Known(f)) return false;
   handle_ = new (std::nothrow) Pair{f, t};
   return handle_ != nullptr;
 }
