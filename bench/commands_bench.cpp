@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_files.h"
 #include "console/console.h"
 #include "files/export_file.h"
 #include "files/students_file.h"
@@ -57,42 +58,18 @@ node* Chain(const std::vector<int32_t>& ids) {
   return head;
 }
 
-void SetIds(node* head, const std::vector<int32_t>& ids) {
-  std::size_t i = 0;
-  for (node* r = head; r != nullptr; r = r->next) r->id = ids[i++];
-}
-
-std::string Rows(const node* head) {
-  std::string all;
-  for (const node* r = head; r != nullptr; r = r->next) {
-    char row[kMaxRow];
-    all.append(row, FormatRow(*r, row));
-  }
-  return all;
-}
-
-void PutStudentsFile(const std::string& bytes) {
-  std::ofstream("Student_information.txt", std::ios::binary | std::ios::trunc) << bytes;
-}
-
 std::size_t N(const benchmark::State& st) { return static_cast<std::size_t>(st.range(0)); }
 
 void Load(benchmark::State& st) {
   node* list = Chain(Ids(N(st), 0));
-  PutStudentsFile(Rows(list));
+  PutStudentsFile(RowsOf(list));
   DeleteWhole(list);
-  for (auto _ : st) {
-    Console io("");
-    node* head = ReadFile(io);
-    st.PauseTiming();
-    DeleteWhole(head);
-    st.ResumeTiming();
-  }
+  TimeLoads(st);
 }
 
 void LiteralLoadFscanf(benchmark::State& st) {
   node* list = Chain(Ids(N(st), 0));
-  PutStudentsFile(Rows(list));
+  PutStudentsFile(RowsOf(list));
   DeleteWhole(list);
   for (auto _ : st) {
     std::FILE* f = std::fopen("Student_information.txt", "r");
@@ -180,7 +157,7 @@ void Append(benchmark::State& st) {
   node* list = Chain(ids);
   for (int32_t& id : ids) id += static_cast<int32_t>(N(st) / 2);
   node* in_file = Chain(ids);
-  const std::string file = Rows(in_file);
+  const std::string file = RowsOf(in_file);
   DeleteWhole(in_file);
   for (auto _ : st) {
     st.PauseTiming();
@@ -243,7 +220,7 @@ void InsertAndDelete(benchmark::State& st) {
 // the end of the session compares with.  Beside Load, the cost of telling.
 void LoadAtTerminal(benchmark::State& st) {
   node* list = Chain(Ids(N(st), 0));
-  PutStudentsFile(Rows(list));
+  PutStudentsFile(RowsOf(list));
   DeleteWhole(list);
   for (auto _ : st) {
     Console io("");

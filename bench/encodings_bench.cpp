@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_files.h"
 #include "console/console.h"
 #include "files/students_file.h"
 #include "list/row.h"
@@ -72,14 +73,8 @@ std::string ClassRowsGbk(std::size_t n) {
 }
 
 void LoadFile(benchmark::State& st, const std::string& bytes) {
-  std::ofstream("Student_information.txt", std::ios::binary | std::ios::trunc) << bytes;
-  for (auto _ : st) {
-    Console io("");
-    node* head = ReadFile(io);
-    st.PauseTiming();
-    FreeList(head);
-    st.ResumeTiming();
-  }
+  PutStudentsFile(bytes);
+  TimeLoads(st);
   st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * bytes.size()));
 }
 

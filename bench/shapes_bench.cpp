@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_files.h"
 #include "console/console.h"
 #include "files/export_file.h"
 #include "files/students_file.h"
@@ -83,15 +84,6 @@ node* ShapeList(Shape shape, std::size_t n) {
   return head;
 }
 
-void PutShapeFile(const node* head) {
-  std::string all;
-  for (const node* r = head; r != nullptr; r = r->next) {
-    char row[kMaxRow];
-    all.append(row, FormatRow(*r, row));
-  }
-  std::ofstream("Student_information.txt", std::ios::binary | std::ios::trunc) << all;
-}
-
 Shape ShapeOf(const benchmark::State& st) {
   return st.range(1) == 0 ? Shape::kRoster : Shape::kSpread;
 }
@@ -99,15 +91,9 @@ std::size_t Rows(const benchmark::State& st) { return static_cast<std::size_t>(s
 
 void ShapeLoad(benchmark::State& st) {
   node* list = ShapeList(ShapeOf(st), Rows(st));
-  PutShapeFile(list);
+  PutStudentsFile(RowsOf(list));
   DeleteWhole(list);
-  for (auto _ : st) {
-    Console io("");
-    node* head = ReadFile(io);
-    st.PauseTiming();
-    DeleteWhole(head);
-    st.ResumeTiming();
-  }
+  TimeLoads(st);
 }
 
 void ShapeSort(benchmark::State& st) {
@@ -116,8 +102,7 @@ void ShapeSort(benchmark::State& st) {
   for (const node* r = list; r != nullptr; r = r->next) ids.push_back(r->id);
   for (auto _ : st) {
     st.PauseTiming();
-    std::size_t i = 0;
-    for (node* r = list; r != nullptr; r = r->next) r->id = ids[i++];
+    SetIds(list, ids);
     st.ResumeTiming();
     benchmark::DoNotOptimize(order(list));
   }
@@ -139,7 +124,7 @@ void ShapeAppend(benchmark::State& st) {
   node* list = ShapeList(ShapeOf(st), Rows(st));
   for (auto _ : st) {
     st.PauseTiming();
-    PutShapeFile(list);
+    PutStudentsFile(RowsOf(list));
     Console io("");
     node* head = ReadFile(io);
     node* fresh = NewNode();
