@@ -48,19 +48,26 @@ class Environment : public InTempDir {
 const std::string kList = MakeList({"1 A", "2 B"});
 const std::string kListRows = R("1", "A") + R("2", "B");
 
-// A group member's export keeps the owner, the group and the mode of the
-// file, so that its owner can still write it.
-TEST_F(Environment, AnExportByAGroupMemberKeepsOwnerGroupAndMode) {
+// A group member's export replaces the file like anyone's, never rewriting
+// it in place, which a kill could leave cut off: the new file is the
+// member's, in the file's group, with no bit the member's umask would not
+// give a new file, since the file was not theirs.
+TEST_F(Environment, AnExportByAGroupMemberKeepsTheGroupWithinTheUmask) {
   ASSERT_EQ(chmod(".", 0777), 0);
   PutFile(kCsv, "old\n");
   ASSERT_EQ(chown(kCsv, 1001, 2000), 0);
   ASSERT_EQ(chmod(kCsv, 0664), 0);
-  Ran ran = RunProgram(kList + "8 1 0", AsUser(1002, 1002, {2000}));
+  const ino_t old_inode = Stat(kCsv).st_ino;
+  Ran ran = RunProgram(kList + "8 1 0", [] {
+    AsUser(1002, 1002, {2000})();
+    umask(022);
+  });
   EXPECT_EQ(ran.status, 0);
   struct stat st = Stat(kCsv);
-  EXPECT_EQ(st.st_uid, 1001u);
+  EXPECT_NE(st.st_ino, old_inode);
+  EXPECT_EQ(st.st_uid, 1002u);
   EXPECT_EQ(st.st_gid, 2000u);
-  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
   EXPECT_EQ(GetFile(kCsv), kListRows);
   EXPECT_EQ(ListDir(), std::string(kCsv) + " ");
 }
@@ -126,20 +133,19 @@ TEST_F(Environment, LinksAreFollowedForBothFiles) {
   EXPECT_EQ(GetFile("elsewhere/export"), kListRows);
 }
 
-// A link to a device is written through, never replaced: /dev/full stays a
-// device and the failure is reported; /dev/null takes the rows silently.
-TEST_F(Environment, ALinkToADeviceIsNeverReplaced) {
-  ASSERT_EQ(symlink("/dev/full", kCsv), 0);
-  Ran ran = RunProgram(kList + "8 1 0");
-  EXPECT_NE(ran.out.find(kExportInPlaceFailed), std::string::npos) << Utf8(ran.out);
-  EXPECT_TRUE(S_ISCHR(Stat("/dev/full").st_mode));
-  EXPECT_TRUE(S_ISLNK(Stat(kCsv).st_mode));
-  EXPECT_EQ(ListDir(), std::string(kCsv) + " ");
-  ASSERT_EQ(unlink(kCsv), 0);
-  ASSERT_EQ(symlink("/dev/null", kCsv), 0);
-  ran = RunProgram(kList + "8 1 0");
-  EXPECT_EQ(ran.out.find(Gbk("无法")), std::string::npos) << Utf8(ran.out);
-  EXPECT_TRUE(S_ISCHR(Stat("/dev/null").st_mode));
+// A link to a device is no file: it is refused with one line that names
+// it, and neither the device nor the link changes.
+TEST_F(Environment, ALinkToADeviceIsRefused) {
+  for (const char* device : {"/dev/full", "/dev/null"}) {
+    ASSERT_EQ(symlink(device, kCsv), 0);
+    Ran ran = RunProgram(kList + "8 1 0");
+    EXPECT_NE(ran.out.find(Gbk(device) + Gbk("不是普通文件，未导出任何记录\n")), std::string::npos)
+        << Utf8(ran.out);
+    EXPECT_TRUE(S_ISCHR(Stat(device).st_mode));
+    EXPECT_TRUE(S_ISLNK(Stat(kCsv).st_mode));
+    EXPECT_EQ(ListDir(), std::string(kCsv) + " ");
+    ASSERT_EQ(unlink(kCsv), 0);
+  }
 }
 
 // Started with a standard descriptor closed, the program must not take it

@@ -371,12 +371,16 @@ TEST_F(ExportFile, IsNeverReadBack) {
 // Files that cannot be opened, read or written.
 class FileFaults : public InTempDir {};
 
+// A directory at either name is no file: each command says so, naming it,
+// and the load finds no file.
 TEST_F(FileFaults, ADirectoryInPlaceOfAFile) {
   std::filesystem::create_directory(kTxt);
   std::filesystem::create_directory(kCsv);
   std::string out = RunSession(MakeList({"1 A"}) + "8 1 8 2 8 3 " + kLoad + "0");
-  EXPECT_NE(out.find(kFileMenu + kExportFailed + kAsk + kFileMenu + kAppendFailed + kAsk +
-                     kFileMenu + kClearFailed + kAsk + kBuildMenu + kNoFile + kAsk),
+  EXPECT_NE(out.find(kFileMenu + refused::NotRegular(kCsv) + refused::kNotExported + kAsk +
+                     kFileMenu + refused::NotRegular(kTxt) + refused::kNotAppended + kAsk +
+                     kFileMenu + refused::NotRegular(kTxt) + refused::kNotCleared + kAsk +
+                     kBuildMenu + kNoFile + kAsk),
             std::string::npos)
       << Utf8(out);
   EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ");

@@ -78,49 +78,97 @@ TEST_F(Journal, ALeftJournalIsCompletedOrLeftAlone) {
   PutFile(kTxt, edited + R("9999", "More"));
   EXPECT_NE(RunSession("8 2 0").find(kStale), std::string::npos);
   EXPECT_TRUE(*GetFile(kJournal) == journal);
-
-  // A journal whose header was never written: the file was never touched.
-  PutFile(kTxt, kOldStudents);
-  PutFile(kJournal, std::string(32, '\0') + "     2         N        1       20    80.00\n");
-  RunSession("0");
-  EXPECT_EQ(GetFile(kJournal), std::nullopt);
-  EXPECT_EQ(GetFile(kTxt), kOldStudents);
 }
 
-// A journal whose header is whole but whose rows were cut short (damaged
-// from outside) may belong to an append that had begun on the file: both
-// files stay as they are, for every command, and the load goes on.
-TEST_F(Journal, AValidHeaderWithRowsCutShortIsNeverDeleted) {
-  const std::string journal = CommittedJournal(kOldStudents, TypedList(50));
-  for (std::size_t cut : {std::size_t{1}, std::size_t{44}, journal.size() - 33}) {
-    const std::string damaged = journal.substr(0, journal.size() - cut);
-    PutFile(kJournal, damaged);
+// A journal of the program's whose append never committed (killed while it
+// was made or written) goes, and the file, never touched, stays.  What is
+// not recognisably the program's own at the name (another program's journal
+// there, or zeros where the header belongs) is left as it is, and said.
+TEST_F(Journal, OnlyTheProgramsOwnUncommittedJournalIsRemoved) {
+  const std::string committed = CommittedJournal(kOldStudents, TypedList(3));
+  const std::string header = committed.substr(0, 16);
+  const std::string row = R("2", "N");
+  struct Case {
+    const char* what;
+    std::string journal;
+    bool removed;
+  } const cases[] = {
+      {"an empty file of the user's", "", true},
+      {"a part of the header", header.substr(0, 5), true},
+      {"the header alone", header, true},
+      {"the header and rows, no trailer", header + row, true},
+      {"the header, rows and a part of the trailer", committed.substr(0, committed.size() - 5),
+       true},
+      {"zeros where a header belongs", std::string(32, '\0') + row, false},
+      {"another program's journal", std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) + row,
+       false},
+      {"a byte of the magic word wrong", "SRJOURM2" + committed.substr(8), false},
+  };
+  for (const Case& c : cases) {
     PutFile(kTxt, kOldStudents);
+    PutFile(kJournal, c.journal);
+    std::string out = RunSession("0");
+    EXPECT_EQ(GetFile(kTxt), kOldStudents) << c.what;
+    EXPECT_EQ(GetFile(kJournal).has_value(), !c.removed) << c.what;
+    EXPECT_EQ(out.find(kUntrustedIgnored) != std::string::npos, !c.removed) << c.what << Utf8(out);
+  }
+}
+
+// A committed journal cut short from outside no longer says what the append
+// wrote.  While the file holds a part of its rows (the append had begun on
+// it), both files stay as they are for every command, and the load goes on;
+// while the file has none of them, the file is whole and the journal goes.
+TEST_F(Journal, ACommittedJournalCutShortIsKeptWhileTheFileHoldsItsRows) {
+  const std::string journal = CommittedJournal(kOldStudents, TypedList(50));
+  const std::string rows = journal.substr(16, journal.size() - 16 - 32);
+  for (std::size_t cut : {std::size_t{1}, std::size_t{44}, journal.size() - 60}) {
+    const std::string damaged = journal.substr(0, journal.size() - cut);
+    const std::string begun = kOldStudents + rows.substr(0, 30);
+    PutFile(kJournal, damaged);
+    PutFile(kTxt, begun);
     for (const char* command : {"0", "8 2 0", "8 3 0", "1 4 2 0"}) {
       // Said at the start, and again by the command.
       std::string out = RunSession(TypedList(3) + command);
       EXPECT_EQ(CountOf(out, kStale), command[0] == '0' ? 1u : 2u)
           << cut << " bytes cut, " << command << Utf8(out);
-      EXPECT_EQ(GetFile(kTxt), kOldStudents) << cut << " bytes cut, " << command;
+      EXPECT_EQ(GetFile(kTxt), begun) << cut << " bytes cut, " << command;
       EXPECT_EQ(GetFile(kJournal), damaged) << cut << " bytes cut, " << command;
     }
+    PutFile(kTxt, kOldStudents);
+    RunSession("0");
+    EXPECT_EQ(GetFile(kTxt), kOldStudents) << cut << " bytes cut";
+    EXPECT_EQ(GetFile(kJournal), std::nullopt) << cut << " bytes cut";
   }
 }
 
-// Only a header whose check word matches its two lengths commits the rows:
-// a wrong one is a header never written whole, and the file was not touched.
-TEST_F(Journal, AJournalWhoseCheckWordIsWrongIsNeverApplied) {
+// Only a trailer whose check word matches the lengths and the sum commits
+// the rows: a wrong one is a trailer never written whole, and the file was
+// not touched.  Rows that differ from their sum (a file system that gave
+// back other bytes than it was given) are never copied: both files stay,
+// and one line says why.
+TEST_F(Journal, OnlyRowsThatMatchTheirCommittedSumAreApplied) {
   const std::string journal = CommittedJournal(kOldStudents, TypedList(5));
-  for (std::size_t at : {24u, 31u}) {
+  const std::size_t check = journal.size() - 8;
+  for (std::size_t at : {check, check + 7, check - 8, journal.size() - 24}) {
     std::string wrong = journal;
     wrong[at] = static_cast<char>(wrong[at] ^ 0x10);
     PutFile(kJournal, wrong);
     PutFile(kTxt, kOldStudents);
-    std::string out = RunSession("0");
-    EXPECT_EQ(GetFile(kTxt), kOldStudents) << "check word byte " << at;
-    EXPECT_EQ(GetFile(kJournal), std::nullopt) << "check word byte " << at;
+    RunSession("0");
+    EXPECT_EQ(GetFile(kTxt), kOldStudents) << "trailer byte " << at;
+    EXPECT_EQ(GetFile(kJournal), std::nullopt) << "trailer byte " << at;
   }
-  // The same journal, whole, is applied: the test above is not vacuous.
+  std::string other = journal;
+  other[20] = 'X';
+  PutFile(kJournal, other);
+  PutFile(kTxt, kOldStudents);
+  for (const char* command : {"0", "8 2 0"}) {
+    std::string out = RunSession(TypedList(2) + command);
+    EXPECT_NE(out.find(JournalOtherBytes(kJournal)), std::string::npos) << command << Utf8(out);
+    EXPECT_EQ(GetFile(kTxt), kOldStudents) << command;
+    EXPECT_EQ(GetFile(kJournal), other) << command;
+  }
+  // The same journal, whole, is applied: the tests above are not vacuous.
   PutFile(kJournal, journal);
   RunSession("0");
   EXPECT_EQ(GetFile(kTxt), kOldStudents + R("2", "N") + R("3", "N") + R("4", "N") + R("5", "N"));

@@ -57,18 +57,23 @@ const std::string kRows = R("1", "A") + R("2", "A");
 
 // B cannot write A's file, but can make a journal whose header is valid (it
 // is computed from two lengths).  Neither A nor root applies it, and it is
-// left where B put it.
+// left where B put it.  Root, for whom A's file in the shared directory is
+// another user's, does not even write it.
 TEST_F(OtherUsers, AJournalPlantedByAnotherUserIsNeverHonoured) {
   const std::string planted = CommittedJournal(kRows, MakeList({"666 Planted"}));
   PutFile(kTxt, kRows);
   Own(kTxt, kA, kA, 0644);
   DoAs(kB, kB, [&] { PutFile(kJournal, planted); });
-  for (const auto& as : {AsUser(kA, kA), std::function<void()>()}) {
-    Ran ran = RunProgram(MakeList({"3 A"}) + "8 2 8 3 1 4 2 0", as);
+  for (bool as_root : {false, true}) {
+    Ran ran = RunProgram(MakeList({"3 A"}) + "8 2 8 3 1 4 2 0",
+                         as_root ? std::function<void()>() : AsUser(kA, kA));
     EXPECT_EQ(ran.out.find(kUntrustedIgnored), 0u) << Utf8(ran.out);
-    EXPECT_NE(ran.out.find(kFileMenu + kUntrustedNotAppended + kAsk + kFileMenu +
-                           kUntrustedNotCleared + kAsk + kBuildMenu + kUntrustedIgnored),
-              std::string::npos)
+    const std::string refused_writes =
+        as_root
+            ? kFileMenu + refused::OthersFile(kTxt) + refused::kNotAppended + kAsk + kFileMenu +
+                  refused::OthersFile(kTxt) + refused::kNotCleared + kAsk
+            : kFileMenu + kUntrustedNotAppended + kAsk + kFileMenu + kUntrustedNotCleared + kAsk;
+    EXPECT_NE(ran.out.find(refused_writes + kBuildMenu + kUntrustedIgnored), std::string::npos)
         << Utf8(ran.out);
     EXPECT_BYTES(kRows, LastPrint(ran.out));
     EXPECT_EQ(GetFile(kTxt), kRows);
@@ -121,7 +126,10 @@ TEST_F(OtherUsers, AJournalNameHeldByAnotherUserStopsAppendsAndClears) {
 // The journal holds the rows before the file does: it is made with the
 // file's permission bits, never wider, and (when root appends) the file's
 // owner and group.  The journal outlives the append here, as a kill leaves it.
+// In a directory without the sticky bit, where root and B may write A's
+// file.
 TEST_F(OtherUsers, AJournalIsNoWiderThanItsFile) {
+  ASSERT_EQ(chmod(".", 0777), 0);
   struct Case {
     const char* what;
     unsigned uid, gid;
@@ -154,7 +162,8 @@ TEST_F(OtherUsers, AJournalIsNoWiderThanItsFile) {
 }
 
 // B's file at the export's old fixed temporary name is not A's temporary
-// file, nor root's: it stays empty, and the new export is a file of its own.
+// file, nor root's (exporting to a file of root's, who owns the directory):
+// it stays empty, and the new export is a file of its own.
 TEST_F(OtherUsers, AnExportNeverWritesAFileAnotherUserMadeBesideIt) {
   PutFile(kCsv, "old\n");
   Own(kCsv, kA, kA, 0644);
@@ -166,6 +175,7 @@ TEST_F(OtherUsers, AnExportNeverWritesAFileAnotherUserMadeBesideIt) {
   EXPECT_EQ(ran.out.find(Gbk("无法")), std::string::npos) << Utf8(ran.out);
   EXPECT_EQ(GetFile(kCsv), R("1", "A"));
   EXPECT_EQ(Lstat(kCsv).st_uid, kA);
+  Own(kCsv, 0, 0, 0644);
   ran = RunProgram(MakeList({"2 B"}) + "8 1 0");
   EXPECT_EQ(ran.out.find(Gbk("无法")), std::string::npos) << Utf8(ran.out);
   EXPECT_EQ(GetFile(kCsv), R("2", "B"));
@@ -176,8 +186,9 @@ TEST_F(OtherUsers, AnExportNeverWritesAFileAnotherUserMadeBesideIt) {
 
 // B's files at the names A's export draws (B can guess no name; here the
 // draws are the test's) are neither written nor taken for leftovers of A's
-// killed exports, nor of root's, which the sticky bit would not stop; with a
-// file made without a name or under a name.
+// killed exports, nor of root's (exporting to root's own file), which the
+// sticky bit would not stop; with a file made without a name or under a
+// name.
 TEST_F(OtherUsers, AnotherUsersFilesAtTemporaryNamesAreNeverWrittenOrRemoved) {
   const std::string first = std::string(kCsv) + ".tmp.0000000000000001";
   const std::string second = std::string(kCsv) + ".tmp.0000000000000002";
@@ -185,7 +196,7 @@ TEST_F(OtherUsers, AnotherUsersFilesAtTemporaryNamesAreNeverWrittenOrRemoved) {
     const bool unnamed = run % 2 == 0;
     const bool as_root = run >= 2;
     PutFile(kCsv, "old\n");
-    Own(kCsv, kA, kA, 0644);
+    Own(kCsv, as_root ? 0 : kA, as_root ? 0 : kA, 0644);
     DoAs(kB, kB, [&] {
       for (const std::string& name : {first, second}) {
         PutFile(name, "B's\n");

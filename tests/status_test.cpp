@@ -142,12 +142,15 @@ TEST_F(StatusLines, EachCommandSaysWhatItDidWhereItDid) {
   }
 }
 
-// A directory in place of the students file cannot be read: the line names
-// it, and says that the list is empty now.
+// A directory in place of the students file is no file to read: the load
+// finds none, and the line names it, says why, and that the list is empty
+// now.
 TEST_F(StatusLines, AFileThatDoesNotOpenIsNamed) {
   std::filesystem::create_directory(kTxt);
   AtTerminal got = RunSessionAtTerminal(MakeList({"1 A"}) + "1 4 0");
-  EXPECT_BYTES(status::NotRead(Full(kTxt)), got.status);
+  EXPECT_NE(got.out.find(kBuildMenu + Gbk("找不到文件\n") + kAsk), std::string::npos)
+      << Utf8(got.out);
+  EXPECT_BYTES(refused::NotRegular(Full(kTxt)) + refused::kListEmpty, got.status);
 }
 
 // At 0 or at the end of the input, one line when the list's records differ

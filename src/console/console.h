@@ -30,6 +30,10 @@ struct Console {
   // Where status lines go (status.h): standard error when it is a terminal;
   // nowhere (null) for pipes, files and captured sessions.  Not owned.
   Output* status = nullptr;
+  // What a session says once only, set once it is said.
+  struct Told {
+    bool spent_journal = false;  // a journal that cannot be removed
+  } told;
 };
 
 // Whether one line break is written after the number is read: yes at the

@@ -13,23 +13,24 @@
 #include "console/console.h"
 #include "text/catalog.h"
 
-// What fills one "{}" of a status text: GBK bytes, a number, or a path shown
-// in full (os::DisplayPath).
+// What fills one "{}" of a text: GBK bytes, a number, a path shown in full
+// (os::DisplayPath), or a path shown as the program names it (os::PathAsGbk).
 class StatusArg {
  public:
   StatusArg(std::string_view gbk) : kind_(Kind::kBytes), bytes_(gbk) {}
   StatusArg(long long n) : kind_(Kind::kNumber), number_(n) {}
   static StatusArg Path(const char* path) { return StatusArg(Kind::kPath, path); }
+  static StatusArg Name(const char* path) { return StatusArg(Kind::kName, path); }
 
   // Writes the piece to `out`.
   void WriteTo(Output& out) const;
 
  private:
-  enum class Kind { kBytes, kNumber, kPath };
+  enum class Kind { kBytes, kNumber, kPath, kName };
   StatusArg(Kind kind, std::string_view bytes) : kind_(kind), bytes_(bytes) {}
 
   Kind kind_;
-  std::string_view bytes_;  // kBytes; kPath: the path, zero-terminated
+  std::string_view bytes_;  // kBytes; kPath, kName: the path, zero-terminated
   long long number_ = 0;
 };
 
@@ -37,8 +38,16 @@ class StatusArg {
 // paths) is worked out only then.
 inline bool StatusWanted(const Console& io) { return io.status != nullptr; }
 
-// Flushes standard output, then writes text `id` as one status line, each
-// "{}" in it (never inside a GBK character) filled with the next of `args`,
-// and flushes it.  Nothing when nobody reads them; a failed write changes
-// nothing else.
-void SayStatus(Console& io, text::Id id, std::initializer_list<StatusArg> args);
+// Writes the texts `pieces` one after the other to `out`, each "{}" in them
+// (never inside a GBK character) filled with the next of `args`.
+void WriteFilled(Output& out, std::initializer_list<text::Id> pieces,
+                 std::initializer_list<StatusArg> args);
+
+// Flushes standard output, then writes text `id` (or the texts `pieces`) as
+// one status line, filled as WriteFilled fills, and flushes it.  Nothing when
+// nobody reads them; a failed write changes nothing else.
+void SayStatus(Console& io, std::initializer_list<text::Id> pieces,
+               std::initializer_list<StatusArg> args);
+inline void SayStatus(Console& io, text::Id id, std::initializer_list<StatusArg> args) {
+  SayStatus(io, {id}, args);
+}

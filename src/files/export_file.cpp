@@ -5,14 +5,17 @@
 
 #include "files/file_status.h"
 #include "files/guard.h"
+#include "files/names.h"
 #include "files/paths.h"
 #include "files/row_writer.h"
 #include "os/os.h"
 
 namespace {
 
-// Temporary files are named after the export: its name, ".tmp." and sixteen
-// hexadecimal digits drawn anew for each.
+// Temporary files are named after the export, whatever its name leads to:
+// Student_information.csv, ".tmp." and sixteen hexadecimal digits drawn
+// anew for each, beside the file it replaces.  So the name never grows
+// with the target's, which may be long.
 constexpr std::string_view kTempInfix = ".tmp.";
 constexpr std::size_t kTempDigits = 16;
 constexpr int kNameTries = 100;
@@ -25,7 +28,8 @@ bool WriteRows(os::File& f, const node* head) {
   return out.Finish();
 }
 
-bool IsTempName(std::string_view name, std::string_view base) {
+bool IsTempName(std::string_view name) {
+  const std::string_view base(kExportFile);
   if (name.size() != base.size() + kTempInfix.size() + kTempDigits) return false;
   if (name.substr(0, base.size()) != base ||
       name.substr(base.size(), kTempInfix.size()) != kTempInfix)
@@ -36,53 +40,72 @@ bool IsTempName(std::string_view name, std::string_view base) {
   return true;
 }
 
-// Gives `f` the owner and group of `like` (where they differ: only root
-// may give a file away) and its permission bits, without its set-user-ID,
-// set-group-ID and sticky bits.
+// Whether a file that got `got` gives nobody any access that `like`
+// withholds.  Its owner is the user, who wrote the rows.
+bool GrantsNoMore(const os::Info& got, const os::Info& like) {
+  const uint32_t group_may = got.gid == like.gid ? like.mode & 070 : (like.mode & 07) << 3;
+  return (got.mode & 07 & ~like.mode) == 0 && (got.mode & 070 & ~group_may) == 0;
+}
+
+// Gives `f`, the user's new file, the owner and group of `like` where it
+// may (only root gives a file away; a user may give a group of their own)
+// and its permission bits, without its set-user-ID, set-group-ID and sticky
+// bits, nor any the user's umask denies when `like` is not the user's own.
+// A file system that cannot hold owners or bits is judged by what the file
+// got: false only when that gives someone more than `like` did.
 bool TakeOwnerAndMode(os::File& f, const os::Info& like) {
+  const uint32_t me = os::UserId();
   os::Info now;
   if (!f.GetInfo(&now)) return false;
-  if ((now.uid != like.uid || now.gid != like.gid) && !f.SetOwner(like.uid, like.gid)) return false;
-  return f.SetMode(like.mode);
+  // Where every file shows one owner, that owner's files count as the user's.
+  const bool own = like.uid == me || like.uid == now.uid;
+  if (me == 0 ? now.uid != like.uid || now.gid != like.gid : now.gid != like.gid) {
+    if (f.SetOwner(me == 0 ? like.uid : me, like.gid)) f.GetInfo(&now);
+  }
+  uint32_t mode = like.mode & 0777;
+  if (!own) mode &= ~os::CreationMask();
+  // A group that is not the old file's gets no more than others did.
+  if (now.gid != like.gid) mode &= ~(070 & ~((mode & 07) << 3));
+  f.SetMode(mode);
+  return f.GetInfo(&now) && GrantsNoMore(now, like);
 }
 
-// A new random temporary name beside `target`; a name that is taken is
-// the callers' to draw again.
-bool DrawTempName(const char* target, Path* out) {
-  char tail[kTempInfix.size() + kTempDigits];
-  std::memcpy(tail, kTempInfix.data(), kTempInfix.size());
+// A new random temporary name in `dir`, where the export's target is; a
+// name that is taken is the callers' to draw again.
+bool DrawTempName(const char* dir, Path* out) {
+  char tail[sizeof kExportFile - 1 + kTempInfix.size() + kTempDigits];
+  std::memcpy(tail, kExportFile, sizeof kExportFile - 1);
+  char* digits = tail + sizeof kExportFile - 1;
+  std::memcpy(digits, kTempInfix.data(), kTempInfix.size());
+  digits += kTempInfix.size();
   const uint64_t word = os::RandomWord();
   for (std::size_t i = 0; i < kTempDigits; ++i) {
-    tail[kTempInfix.size() + i] = "0123456789abcdef"[(word >> (60 - 4 * i)) & 15];
+    digits[i] = "0123456789abcdef"[(word >> (60 - 4 * i)) & 15];
   }
-  return out->Join(target, std::string_view(tail, sizeof tail));
+  const std::string_view name(tail, sizeof tail);
+  if (std::strcmp(dir, ".") == 0) return out->Join("", name);
+  return out->Join(dir, "/") && out->Join(out->c_str(), name);
 }
-
-struct LeftoverSearch {
-  const char* dir;
-  const char* base;
-};
 
 // Removes the temporary files that killed exports of this user left beside
 // the export: names of the pattern, regular files with one link.  Only
 // under the export's lock, so that no running export loses its own.
-void RemoveLeftovers(const char* dir, const char* target) {
-  LeftoverSearch search{dir, BaseNameOf(target)};
+void RemoveLeftovers(const char* dir) {
   os::ListDirectory(
       dir,
       [](void* context, const char* name) {
-        const auto* s = static_cast<const LeftoverSearch*>(context);
+        const auto* in = static_cast<const char*>(context);
         Path path;
         os::Info info;
-        if (!IsTempName(name, s->base) || !path.Join(s->dir, "/") ||
-            !path.Join(path.c_str(), name) || !os::StatNoFollow(path.c_str(), &info)) {
+        if (!IsTempName(name) || !path.Join(in, "/") || !path.Join(path.c_str(), name) ||
+            !os::StatNoFollow(path.c_str(), &info)) {
           return;
         }
         if (info.regular && info.links == 1 && info.uid == os::UserId()) {
           os::Remove(path.c_str(), os::Role::kExportTemp);
         }
       },
-      &search);
+      const_cast<char*>(dir));
 }
 
 enum class Replaced { kDone, kFailed, kNotHere, kTryNamed };
@@ -91,7 +114,7 @@ enum class Replaced { kDone, kFailed, kNotHere, kTryNamed };
 // (where the file system has such files), or under a new name of its own.
 class TempFile {
  public:
-  explicit TempFile(const char* target) : target_(target) {}
+  TempFile(const char* target, const char* dir) : target_(target), dir_(dir) {}
   ~TempFile() { Abandon(); }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
@@ -101,7 +124,7 @@ class TempFile {
   }
   bool CreateNamed(uint32_t mode) {
     for (int tries = 0; tries < kNameTries; ++tries) {
-      if (!DrawTempName(target_, &name_)) return false;
+      if (!DrawTempName(dir_, &name_)) return false;
       if (file_.Create(name_.c_str(), mode, os::Role::kExportTemp)) {
         // Where the system can, a kill then leaves nothing of it either.
         removed_when_closed_ = file_.RemoveWhenClosed(true);
@@ -115,7 +138,7 @@ class TempFile {
   // Gives a file made without a name a new name of its own.
   bool Name() {
     for (int tries = 0; tries < kNameTries; ++tries) {
-      if (!DrawTempName(target_, &name_)) return false;
+      if (!DrawTempName(dir_, &name_)) return false;
       if (file_.LinkAs(name_.c_str())) return true;
       name_.text[0] = '\0';
       if (!os::LastErrorIsTaken()) return false;
@@ -140,27 +163,26 @@ class TempFile {
   }
 
   const char* target_;
+  const char* dir_;
   os::File file_;
   Path name_;
   bool removed_when_closed_ = false;
 };
 
 // One attempt at writing the rows to a new file and renaming it over
-// `target`.  kNotHere when the file cannot be replaced for lack of
-// permission (a directory the user may not write, an owner that cannot be
-// kept); kTryNamed when a file without a name cannot be named here.
+// `target`.  kNotHere when no file can be made beside it for lack of
+// permission (a directory the user may not write); kTryNamed when a file
+// without a name cannot be named here.
 Replaced TryReplace(const node* head, const char* target, const char* dir, const os::Info* old,
                     bool unnamed) {
-  TempFile t(target);
+  TempFile t(target, dir);
   // Nobody else may open it before it has the old file's owner and bits.
   const uint32_t mode = old != nullptr ? 0600 : 0666;
   if (!(unnamed ? t.CreateUnnamed(dir, mode) : t.CreateNamed(mode))) {
     if (unnamed && os::LastErrorIsUnsupported()) return Replaced::kTryNamed;
     return os::LastErrorIsPermission() ? Replaced::kNotHere : Replaced::kFailed;
   }
-  if (old != nullptr && !TakeOwnerAndMode(t.file(), *old)) {
-    return os::LastErrorIsPermission() ? Replaced::kNotHere : Replaced::kFailed;
-  }
+  if (old != nullptr && !TakeOwnerAndMode(t.file(), *old)) return Replaced::kFailed;
   if (!WriteRows(t.file(), head) || !t.file().Sync()) return Replaced::kFailed;
   if (!t.named() && !t.Name()) {
     return os::LastErrorIsTaken() ? Replaced::kFailed : Replaced::kTryNamed;
@@ -181,23 +203,28 @@ Replaced ReplaceFile(const node* head, const char* target, const char* dir, cons
   return r == Replaced::kTryNamed ? TryReplace(head, target, dir, old, false) : r;
 }
 
-// Rewrites `target` through the existing file, as opening it for writing
-// would: for files that must not be replaced (hard links, devices, a
-// directory the user may not write).  False after one line saying so.
-bool RewriteInPlace(Console& io, const node* head, const char* target) {
+// Rewrites the export through the existing file, as opening it for writing
+// would: for a file with other hard links, or in a directory the user may
+// not write.  False after one line saying so.
+bool RewriteInPlace(Console& io, const node* head) {
   os::File f;
-  os::Info info;
-  if (!f.Open(target, os::Mode::kWrite, os::Role::kExport) || !f.GetInfo(&info)) {
-    io.Line(text::kExportFailed);
+  AtName at;
+  const Refused why = OpenAtName(kExportFile, os::Mode::kWrite, os::Role::kExport, true, &f, &at);
+  if (why != Refused::kNone) {
+    if (why == Refused::kDenied || why == Refused::kFailed || why == Refused::kMissing) {
+      io.Line(text::kExportFailed);
+    } else {
+      SayRefused(io, why, at, Stopped::kExport);
+    }
     return false;
   }
   LockOrWait(io, f, text::kExportBusy);
   HeldSignals hold;
-  if (info.regular && !f.Truncate(0)) {
+  if (!f.Truncate(0)) {
     io.Line(text::kExportFailed);
     return false;
   }
-  bool ok = WriteRows(f, head) && (!info.regular || f.Sync());
+  bool ok = WriteRows(f, head) && f.Sync();
   if (!f.Close() || !ok) {
     io.Line(text::kExportInPlaceFailed);
     return false;
@@ -208,32 +235,39 @@ bool RewriteInPlace(Console& io, const node* head, const char* target) {
 }  // namespace
 
 void WriteFile(Console& io, const node* head) {
-  // A link is followed: the file it names is the one rewritten.
-  Path target;
+  // A link is followed, as far as names.h lets it be: the file it names is
+  // the one rewritten.
+  AtName at;
   Path dir;
-  if (!target.Resolve(kExportFile) || !dir.DirectoryOf(target.c_str())) {
-    io.Line(text::kExportFailed);
+  Refused why = FollowName(kExportFile, &at);
+  if (why == Refused::kNone) why = CheckWritable(at);
+  if (why == Refused::kNone && !dir.DirectoryOf(at.path.c_str())) why = Refused::kFailed;
+  if (why != Refused::kNone) {
+    if (why == Refused::kDenied || why == Refused::kFailed) {
+      io.Line(text::kExportFailed);
+    } else {
+      SayRefused(io, why, at, Stopped::kExport);
+    }
     return;
   }
+  const char* target = at.path.c_str();
   // The export's lock, on the directory: exports into it take turns, and
   // only the one holding it clears what killed ones left.
   os::File lock;
   if (lock.OpenDirectory(dir.c_str(), os::Role::kExportLock) &&
       LockOrWait(io, lock, text::kExportBusy)) {
-    RemoveLeftovers(dir.c_str(), target.c_str());
+    RemoveLeftovers(dir.c_str());
   }
-  os::Info old;
-  const bool exists = os::Stat(target.c_str(), &old);
   // A file its owner made read-only stays as it is, as it would for a
   // program that opened it for writing.
-  if (exists && !os::CanWrite(target.c_str())) {
+  if (at.exists && !os::CanWrite(target)) {
     io.Line(text::kExportFailed);
     return;
   }
-  if (!exists || (old.regular && old.links == 1)) {
-    switch (ReplaceFile(head, target.c_str(), dir.c_str(), exists ? &old : nullptr)) {
+  if (!at.exists || at.info.links == 1) {
+    switch (ReplaceFile(head, target, dir.c_str(), at.exists ? &at.info : nullptr)) {
       case Replaced::kDone:
-        TellExported(io, target.c_str(), head);
+        TellExported(io, target, head);
         return;
       case Replaced::kFailed:
       case Replaced::kTryNamed:
@@ -243,5 +277,5 @@ void WriteFile(Console& io, const node* head) {
         break;
     }
   }
-  if (RewriteInPlace(io, head, target.c_str())) TellExported(io, target.c_str(), head);
+  if (RewriteInPlace(io, head)) TellExported(io, target, head);
 }

@@ -4,6 +4,23 @@
 #include "files/journal.h"
 #include "text/catalog.h"
 
+namespace {
+
+Stopped StoppedFor(OpenStudents::Use use) {
+  switch (use) {
+    case OpenStudents::Use::kAppend:
+      return Stopped::kAppend;
+    case OpenStudents::Use::kClear:
+      return Stopped::kClear;
+    case OpenStudents::Use::kStart:
+    case OpenStudents::Use::kLoad:
+      break;
+  }
+  return Stopped::kLoad;
+}
+
+}  // namespace
+
 OpenStudents::~OpenStudents() {
   if (noting_) Forget();
 }
@@ -13,20 +30,26 @@ void OpenStudents::Forget() {
   noting_ = false;
 }
 
-void OpenStudents::SayNotOpened(Use use) {
+void OpenStudents::SayNotOpened(Use use, Refused why) {
   switch (use) {
     case Use::kStart:
       SayUnfinished(io_, journal_.c_str());
       return;
     case Use::kLoad:
       io_.Line(text::kNoFile);
-      TellNotLoaded(io_, path_.c_str(), missing_);
+      if (why == Refused::kMissing || why == Refused::kFailed) {
+        TellNotLoaded(io_, path(), why == Refused::kMissing);
+      } else {
+        SayRefused(io_, why, at_, Stopped::kLoad);
+      }
       return;
     case Use::kAppend:
-      io_.Line(text::kAppendFailed);
-      return;
     case Use::kClear:
-      io_.Line(text::kClearFailed);
+      if (why == Refused::kDenied || why == Refused::kFailed || why == Refused::kMissing) {
+        io_.Line(use == Use::kAppend ? text::kAppendFailed : text::kClearFailed);
+      } else {
+        SayRefused(io_, why, at_, StoppedFor(use));
+      }
       return;
   }
 }
@@ -41,32 +64,28 @@ void OpenStudents::SayUntrusted(Use use) {
 bool OpenStudents::Open(Use use) {
   // A load reads the file afresh: nothing of an earlier reading counts.
   if (use == Use::kLoad) Forget();
-  if (!path_.Resolve(kStudentsFile) || !JournalPathOf(path_.c_str(), &journal_)) {
-    // At the start there is nothing to say: no journal can have that name.
-    if (use == Use::kStart) return true;
-    path_.Join(kStudentsFile, "");
-    SayNotOpened(use);
-    return false;
+  // At the start only a journal left behind is seen to; what stands at the
+  // name is for the commands to tell.
+  if (use == Use::kStart && (FollowName(kStudentsFile, &at_) != Refused::kNone ||
+                             !JournalPathOf(path(), &journal_) || !os::Exists(journal_.c_str()))) {
+    return true;
   }
-  if (use == Use::kStart && !os::Exists(journal_.c_str())) return true;
-  // Anything but a regular file (a directory, a pipe) counts as not opened,
-  // so that no command waits on it.
   // The start and a load only read, and create nothing.
   const bool reading = use == Use::kStart || use == Use::kLoad;
   const os::Mode mode = reading ? os::Mode::kRead : os::Mode::kReadAppend;
-  if (!file_.Open(path_.c_str(), mode, os::Role::kStudents)) {
+  Refused why = OpenAtName(kStudentsFile, mode, os::Role::kStudents, !reading, &file_, &at_);
+  if (why == Refused::kNone && !JournalPathOf(path(), &journal_)) {
+    file_.Close();
+    why = Refused::kFailed;
+  }
+  if (why != Refused::kNone) {
     // Without a students file the start leaves a journal to the append
     // that makes the file.
-    missing_ = os::LastErrorIsMissing();
-    if (use == Use::kStart && missing_) return true;
-    SayNotOpened(use);
+    if (use == Use::kStart && why == Refused::kMissing) return true;
+    SayNotOpened(use, why);
     return false;
   }
-  if (!file_.GetInfo(&info_) || !info_.regular) {
-    file_.Close();
-    SayNotOpened(use);
-    return false;
-  }
+  info_ = at_.info;
   LockOrWait(io_, file_, text::kStudentsBusy);
   if (use == Use::kAppend || use == Use::kClear) held_.emplace();
   if (!Settle(use)) return false;
@@ -81,18 +100,18 @@ bool OpenStudents::Settle(Use use) {
   // Decided under the lock: no other session of the program changes the
   // file or its journal meanwhile.
   if (!file_.GetInfo(&info_)) {
-    SayNotOpened(use);
+    SayNotOpened(use, Refused::kFailed);
     return false;
   }
   const bool reading = use == Use::kStart || use == Use::kLoad;
   os::File writer;
   os::File* target = &file_;
-  if (reading && os::Exists(journal_.c_str())) {
+  if (reading && CheckWritable(at_) == Refused::kNone && os::Exists(journal_.c_str())) {
     // A second descriptor of the same file, which the lock covers; without
     // it (a file the user may only read) completing the append fails.
     os::Info w;
-    if (writer.Open(path_.c_str(), os::Mode::kReadAppend, os::Role::kStudents) &&
-        writer.GetInfo(&w) && w.device == info_.device && w.inode == info_.inode) {
+    if (writer.Open(path(), os::Mode::kReadAppend, os::Role::kStudents) && writer.GetInfo(&w) &&
+        w.device == info_.device && w.inode == info_.inode) {
       target = &writer;
     }
   }
@@ -108,10 +127,15 @@ bool OpenStudents::Settle(Use use) {
       // The file may have grown; reading starts again at its start.
       Forget();
       if (!file_.GetInfo(&info_) || !file_.Seek(0)) {
-        SayNotOpened(use);
+        SayNotOpened(use, Refused::kFailed);
         return false;
       }
       return true;
+    case Settled::kSpent:
+      // Nothing of it is missing from the file; only an append needs its name.
+      if (use != Use::kAppend) return true;
+      SaySpentNotAppended(io_, journal_.c_str());
+      return false;
     case Settled::kUntrusted:
       SayUntrusted(use);
       return reading;

@@ -1,11 +1,12 @@
 // The students file as a file command holds it.
 //
-// The one place that opens the file the students name resolves to, waits
-// for its lock, holds the ending signals while the file may change, settles
-// an append left unfinished (journal.h) under that lock, and forgets the
-// numbers a load kept of the file once it may change.  Loading, appending
-// and clearing each open one for the length of the command, and the start
-// opens one when a journal is there; nothing else opens the file.
+// The one place that opens the file the students name resolves to (by the
+// rules of names.h), waits for its lock, holds the ending signals while the
+// file may change, settles an append left unfinished (journal.h) under that
+// lock, and forgets the numbers a load kept of the file once it may change.
+// Loading, appending and clearing each open one for the length of the
+// command, and the start opens one when a journal is there; nothing else
+// opens the file.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include "console/console.h"
 #include "files/guard.h"
 #include "files/known_numbers.h"
+#include "files/names.h"
 #include "files/paths.h"
 #include "os/os.h"
 
@@ -34,9 +36,9 @@ class OpenStudents {
 
   // Opens the file for `use`, waits for its lock and settles what an ended
   // append left.  False after one line when the command cannot go on: the
-  // file does not open as a regular file, or (appending, clearing) a journal
-  // stays or its name holds something not trusted.  At the start without a
-  // journal, true without opening anything.
+  // name leads to nothing the command may use (names.h), or (appending,
+  // clearing) a journal stays or its name holds something not trusted.  At
+  // the start without a journal, true without opening anything.
   bool Open(Use use);
 
   // The open file, read from its start.
@@ -47,7 +49,7 @@ class OpenStudents {
   const char* journal_path() const { return journal_.c_str(); }
   // The file the students name leads to, as Open found it (the name itself
   // when no path could be made of it), for naming it to a person.
-  const char* path() const { return path_.c_str(); }
+  const char* path() const { return at_.path.c_str(); }
 
   // The numbers that a load kept of the file, while it is as it was then.
   bool KeptNumbers(known::Numbers* out) const { return known::Lookup(info_, out); }
@@ -69,15 +71,14 @@ class OpenStudents {
   bool Settle(Use use);
   // What a reading kept of the file no longer holds.
   void Forget();
-  // The line for a file that does not open.
-  void SayNotOpened(Use use);
+  // The line for a file that does not open, for `why`.
+  void SayNotOpened(Use use, Refused why);
 
   Console& io_;
   os::File file_;
   os::Info info_;
-  Path path_;
+  AtName at_;
   Path journal_;
   std::optional<HeldSignals> held_;  // while appending or clearing
   bool noting_ = false;              // a load is noting the file's numbers
-  bool missing_ = false;             // Open found no file there
 };

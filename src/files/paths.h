@@ -29,9 +29,6 @@ struct Path {
 
   const char* c_str() const { return text; }
   std::size_t size() const { return std::strlen(text); }
-  // The file a chain of symbolic links at `name` leads to; false when the
-  // chain is too long or does not fit.
-  bool Resolve(const char* name) { return os::ResolveLinks(name, text, kCapacity); }
   // The directory part of `path` ("." for a bare name).
   bool DirectoryOf(const char* path) { return os::DirectoryOf(path, text, kCapacity); }
   // `path` followed by `tail`; false when it does not fit.
@@ -44,3 +41,11 @@ struct Path {
     return true;
   }
 };
+
+// The path of the file kept beside `file` under its name and `suffix` (the
+// journal "-journal", the lock "-lock").  Where that last name would be
+// longer than file systems take (255 bytes), its first bytes, '~', sixteen
+// hexadecimal digits of a hash of the whole name and `suffix` instead, so
+// that a long name still has a companion of its own.  False when the path
+// does not fit.
+bool CompanionOf(const char* file, std::string_view suffix, Path* out);

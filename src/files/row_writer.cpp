@@ -40,6 +40,7 @@ bool RowWriter::Finish() {
   if (failed_) return false;
   if (used_ > 0) {
     wrote_any_ = true;
+    if (sum_ != nullptr) sum_->Add(buf_, used_);
     failed_ = !file_.WriteAll(buf_, used_);
     // Rows go to the disk while the next ones are laid out, so that the sync
     // at the end finds little left to write.

@@ -4,14 +4,17 @@
 
 #include <cstddef>
 
+#include "base/byte_sum.h"
 #include "list/node.h"
 #include "os/os.h"
 
 class RowWriter {
  public:
   // With `utf8`, each row goes out in UTF-8; its name must have a UTF-8
-  // form (unicode::Utf8Of), else the row fails as a write would.
-  explicit RowWriter(os::File& file, bool utf8 = false) : file_(file), utf8_(utf8) {}
+  // form (unicode::Utf8Of), else the row fails as a write would.  With
+  // `sum`, every byte written is added to it too.
+  explicit RowWriter(os::File& file, bool utf8 = false, ByteSum* sum = nullptr)
+      : file_(file), utf8_(utf8), sum_(sum) {}
   RowWriter(const RowWriter&) = delete;
   RowWriter& operator=(const RowWriter&) = delete;
 
@@ -30,6 +33,7 @@ class RowWriter {
   static constexpr std::size_t kWritebackEvery = 1 << 22;
   os::File& file_;
   bool utf8_;
+  ByteSum* sum_;
   std::size_t unsynced_ = 0;
   std::size_t used_ = 0;
   unsigned long long bytes_ = 0;

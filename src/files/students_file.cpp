@@ -172,9 +172,10 @@ bool AppendRows(Console& io, OpenStudents& students, const node* head, const New
   os::File& f = students.file();
   const uint64_t size = students.info().size;
   // The rows go to the journal first.  Where no journal can be made for lack
-  // of permission (a directory the user may not write), they go straight to
-  // the file, which a failure cuts back.  A name that is taken stops the
-  // append: it never goes on unprotected for that.
+  // of permission (a directory the user may not write) or of a name the file
+  // system takes, they go straight to the file, which a failure cuts back.
+  // A name that is taken stops the append: it never goes on unprotected for
+  // that.
   Journal journal;
   const Journal::Began began = journal.Begin(students.journal_path(), students.info());
   if (began == Journal::Began::kNameTaken) {
@@ -186,7 +187,7 @@ bool AppendRows(Console& io, OpenStudents& students, const node* head, const New
     return false;
   }
   const bool journaled = began == Journal::Began::kReady;
-  RowWriter out(journaled ? journal.rows() : f, utf8);
+  RowWriter out(journaled ? journal.rows() : f, utf8, journaled ? &journal.sum() : nullptr);
   bool ok = WriteNewRows(out, head, numbers, line_break_first);
   if (!journaled) {
     if (ok && out.wrote_any() && !f.Sync()) ok = false;
@@ -196,10 +197,11 @@ bool AppendRows(Console& io, OpenStudents& students, const node* head, const New
     }
     return ok;
   }
+  Journal::Applied applied = Journal::Applied::kDone;
   if (ok && out.bytes() > 0) {
-    if (!journal.Commit(size, out.bytes())) {
+    if (!journal.Commit(out.bytes())) {
       ok = false;
-    } else if (!journal.Apply(f, out.bytes())) {
+    } else if ((applied = journal.Apply(f, out.bytes())) != Journal::Applied::kDone) {
       // Cut back; should even that fail, the journal stays and the next
       // command completes the append.
       if (!f.Truncate(size)) {
@@ -210,7 +212,9 @@ bool AppendRows(Console& io, OpenStudents& students, const node* head, const New
     }
   }
   journal.Discard();
-  if (!ok) io.Line(text::kAppendFailed);
+  if (!ok)
+    io.Line(applied == Journal::Applied::kOtherBytes ? text::kAppendOtherBytes
+                                                     : text::kAppendFailed);
   return ok;
 }
 

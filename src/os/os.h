@@ -31,6 +31,26 @@ uint32_t UserId();
 // A number no other process can guess, for the names of new files.
 uint64_t RandomWord();
 
+// The permission bits a new file is denied (the umask); 0 on Windows.
+uint32_t CreationMask();
+
+// This process, and this computer's name (as the system calls it, "" when it
+// has none), for naming who holds a lock.
+uint32_t ProcessId();
+bool HostName(char* out, std::size_t cap);
+// Whether process `pid` of this computer is running.
+bool ProcessAlive(uint32_t pid);
+// The login name of user `uid` in `out`; false when it has none.
+bool UserName(uint32_t uid, char* out, std::size_t cap);
+
+// The time of day in the units and from the epoch of the file stamps
+// (Info::modified): nanoseconds since 1970 on POSIX, 100 ns since 1601 on
+// Windows; and how many of those units make a second.
+uint64_t Now();
+uint64_t StampUnitsPerSecond();
+// Waits `ms` milliseconds; a signal may end the wait early.
+void Pause(unsigned ms);
+
 // Holds off the signals that end the program from outside (hang-up,
 // interrupt, termination, quit) while a file is being changed; Release acts
 // on any that came meanwhile.  Nests.
@@ -118,9 +138,10 @@ const char* RoleName(Role role);
 
 // ---- Files -----------------------------------------------------------------
 
+// No mode follows a symbolic link at the last name of the path: opening one
+// fails with LastErrorIsLink().
 enum class Mode {
   kRead,           // existing file, reading
-  kReadNoFollow,   // existing file, reading; fails on a symbolic link
   kReadAppend,     // reading anywhere, writing at the end; created if missing
   kWrite,          // writing from the start; created if missing, not emptied
   kWriteExisting,  // writing from the start; must exist
@@ -128,6 +149,7 @@ enum class Mode {
 
 struct Info {
   bool regular = false;
+  bool link = false;  // a symbolic link (on Windows a symbolic link or junction)
   uint64_t size = 0;
   uint32_t mode = 0;  // permission bits and set-id / sticky bits
   uint32_t uid = 0;
@@ -161,8 +183,9 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  // Opens `path`.  Anything but a regular file opens (a device, a pipe) but
-  // reports regular = false in GetInfo; opening never waits on a pipe.
+  // Opens `path`, never through a symbolic link at its last name.  Anything
+  // but a regular file opens (a device, a pipe) but reports regular = false
+  // in GetInfo; opening never waits on a pipe.
   bool Open(const char* path, Mode mode, Role role);
   // Makes a new file at `path` for reading and writing, with permission bits
   // `mode` or fewer (the umask).  Fails, with LastErrorIsTaken(), when
@@ -210,20 +233,29 @@ class File {
   Role role_ = Role::kStudents;
 };
 
-// The path a chain of symbolic links at `path` leads to (the last link's
-// target when that does not exist; on Windows, the link's name then), in
-// `out` of `cap` bytes.  False when the chain is too long or does not fit.
-bool ResolveLinks(const char* path, char* out, std::size_t cap);
+// The target of the symbolic link at `path` as the link holds it (relative
+// to the link's directory, or absolute), zero-terminated in `out` of `cap`
+// bytes: its length, or -1.  On Windows, where the system resolves links
+// itself, the full path of the file the whole chain leads to, or -1 when
+// that does not exist.
+long ReadLink(const char* path, char* out, std::size_t cap);
+// Whether `path` is absolute, so that a link's target replaces the path
+// instead of being joined to its directory.
+bool IsAbsolute(const char* path);
 // The directory part of `path` ("." for a bare name), in `out`.
 bool DirectoryOf(const char* path, char* out, std::size_t cap);
 // Whether `c` separates the names of a path ('/', and '\\' on Windows).
 bool IsPathSeparator(char c);
+// `path` as GBK text, for naming a file to a person as the program names it,
+// each character that GBK cannot hold shown as '?'.  False when it does not
+// fit `cap` bytes.
+bool PathAsGbk(const char* path, char* out, std::size_t cap);
 // The full path of `path` as GBK text, for naming a file to a person: from
-// the root, the links resolved where the file exists (else those of its
-// directory; on Windows the path is made full but its links are left as
-// they are), each character that GBK cannot hold shown as '?'.  Where no
-// full path can be found, `path` itself, converted alike.  False when it
-// does not fit `cap` bytes.
+// the root, the links of its directory resolved and its last name as it is,
+// a link named as itself (on Windows the path is made full but its links
+// are left as they are), each character that GBK cannot hold shown as '?'.
+// Where no full path can be found, `path` itself, converted alike.  False
+// when it does not fit `cap` bytes.
 bool DisplayPath(const char* path, char* out, std::size_t cap);
 
 bool Stat(const char* path, Info* info);          // follows links
@@ -248,6 +280,8 @@ bool LastErrorIsMissing();
 bool LastErrorIsBusy();         // a lock held by another
 bool LastErrorIsTaken();        // a new name exists already
 bool LastErrorIsUnsupported();  // the file system cannot do what was asked
+bool LastErrorIsLink();         // a symbolic link where no link is followed
+bool LastErrorIsNameTooLong();  // a name longer than the file system takes
 
 // ---- Test seam ---------------------------------------------------------------
 

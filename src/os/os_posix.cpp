@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -81,6 +82,8 @@ bool LastErrorIsUnsupported() {
   // Kernels and file systems without O_TMPFILE answer in all three ways.
   return last_error == EOPNOTSUPP || last_error == EISDIR || last_error == EINVAL;
 }
+bool LastErrorIsLink() { return last_error == ELOOP; }
+bool LastErrorIsNameTooLong() { return last_error == ENAMETOOLONG; }
 
 // ---- Process ---------------------------------------------------------------
 
@@ -98,6 +101,50 @@ uint64_t RandomWord() {
   std::size_t drawn = static_cast<std::size_t>(word);
   if (hook != nullptr) hook(Call::kRandom, Role::kName, &drawn);
   return drawn;
+}
+
+uint32_t CreationMask() {
+  // The only way to read the mask sets it; one thread, so nobody sees the 077.
+  const mode_t mask = ::umask(077);
+  ::umask(mask);
+  return mask;
+}
+
+uint32_t ProcessId() { return static_cast<uint32_t>(::getpid()); }
+
+bool HostName(char* out, std::size_t cap) {
+  if (cap == 0 || ::gethostname(out, cap) != 0) return Fail();
+  out[cap - 1] = '\0';
+  return true;
+}
+
+bool ProcessAlive(uint32_t pid) {
+  // EPERM: it runs, as another user.
+  return pid != 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+bool UserName(uint32_t uid, char* out, std::size_t cap) {
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  char buf[1024];
+  if (::getpwuid_r(uid, &entry, buf, sizeof buf, &found) != 0 || found == nullptr) return false;
+  const std::size_t n = std::strlen(found->pw_name);
+  if (n + 1 > cap) return false;
+  std::memcpy(out, found->pw_name, n + 1);
+  return true;
+}
+
+uint64_t Now() {
+  timespec t;
+  ::clock_gettime(CLOCK_REALTIME, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
+}
+
+uint64_t StampUnitsPerSecond() { return 1000000000u; }
+
+void Pause(unsigned ms) {
+  timespec t{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+  ::nanosleep(&t, nullptr);
 }
 
 void PrepareProcess() {
@@ -204,13 +251,10 @@ File::~File() {
 bool File::Open(const char* path, Mode mode, Role role) {
   role_ = role;
   if (Injected(Call::kOpen, role_)) return false;
-  int flags = O_CLOEXEC | O_NONBLOCK;
+  int flags = O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
   switch (mode) {
     case Mode::kRead:
       flags |= O_RDONLY;
-      break;
-    case Mode::kReadNoFollow:
-      flags |= O_RDONLY | O_NOFOLLOW;
       break;
     case Mode::kReadAppend:
       flags |= O_RDWR | O_CREAT | O_APPEND;
@@ -321,6 +365,7 @@ bool File::Seek(uint64_t offset) {
 namespace {
 void Fill(const struct stat& st, Info* info) {
   info->regular = S_ISREG(st.st_mode);
+  info->link = S_ISLNK(st.st_mode);
   info->size = static_cast<uint64_t>(st.st_size);
   info->mode = st.st_mode & 07777;
   info->uid = st.st_uid;
@@ -369,40 +414,20 @@ bool File::Close() {
 
 bool IsPathSeparator(char c) { return c == '/'; }
 
-bool ResolveLinks(const char* path, char* out, std::size_t cap) {
-  std::size_t len = std::strlen(path);
-  if (len + 1 > cap) return false;
-  std::memcpy(out, path, len + 1);
-  for (int hops = 0; hops < 40; ++hops) {
-    char target[4096];
-    ssize_t n = ::readlink(out, target, sizeof target - 1);
-    if (n < 0) return errno == EINVAL || errno == ENOENT || Fail();  // not a link: done
-    target[n] = '\0';
-    if (target[0] == '/') {
-      if (static_cast<std::size_t>(n) + 1 > cap) return false;
-      std::memcpy(out, target, static_cast<std::size_t>(n) + 1);
-      continue;
-    }
-    // A relative target is relative to the link's own directory, which for
-    // a bare name is the working directory.
-    if (std::strchr(out, '/') == nullptr) {
-      if (static_cast<std::size_t>(n) + 1 > cap) return false;
-      std::memcpy(out, target, static_cast<std::size_t>(n) + 1);
-      continue;
-    }
-    char dir[4096];
-    if (!DirectoryOf(out, dir, sizeof dir)) return false;
-    std::size_t d = std::strlen(dir);
-    if (d + 1 + static_cast<std::size_t>(n) + 1 > cap) return false;
-    char joined[4096];
-    std::memcpy(joined, dir, d + 1);
-    joined[d] = '/';
-    std::memcpy(joined + d + 1, target, static_cast<std::size_t>(n) + 1);
-    std::memcpy(out, joined, d + 1 + static_cast<std::size_t>(n) + 1);
+long ReadLink(const char* path, char* out, std::size_t cap) {
+  if (cap == 0) return -1;
+  const ssize_t n = ::readlink(path, out, cap - 1);
+  if (n < 0) return Fail(), -1;
+  // A target that fills the buffer may have been cut off.
+  if (static_cast<std::size_t>(n) == cap - 1) {
+    last_error = ENAMETOOLONG;
+    return -1;
   }
-  errno = ELOOP;
-  return Fail();
+  out[n] = '\0';
+  return n;
 }
+
+bool IsAbsolute(const char* path) { return path[0] == '/'; }
 
 namespace {
 
@@ -445,26 +470,32 @@ bool PathToGbk(const char* from, char* out, std::size_t cap) {
 
 }  // namespace
 
+bool PathAsGbk(const char* path, char* out, std::size_t cap) { return PathToGbk(path, out, cap); }
+
 bool DisplayPath(const char* path, char* out, std::size_t cap) {
   char full[4096];
-  if (::realpath(path, full) == nullptr) {
-    // A file that is not there: the full path of its directory, and its name.
-    char dir[4096];
-    const char* base = path;
-    for (const char* p = path; *p != '\0'; ++p) {
-      if (*p == '/') base = p + 1;
-    }
-    const std::size_t base_len = std::strlen(base);
-    std::size_t len = 0;
-    if (DirectoryOf(path, dir, sizeof dir) && ::realpath(dir, full) != nullptr &&
-        (len = std::strlen(full)) + 1 + base_len + 1 <= sizeof full) {
+  const char* base = path;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (*p == '/') base = p + 1;
+  }
+  const bool names_directory =
+      base[0] == '\0' || std::strcmp(base, ".") == 0 || std::strcmp(base, "..") == 0;
+  // The full path of the directory, and the last name as it is: a link is
+  // named as itself, not as the file it leads to.
+  char dir[4096];
+  const std::size_t base_len = std::strlen(base);
+  std::size_t len = 0;
+  if (names_directory ? ::realpath(path, full) != nullptr
+                      : DirectoryOf(path, dir, sizeof dir) && ::realpath(dir, full) != nullptr &&
+                            (len = std::strlen(full)) + 1 + base_len + 1 <= sizeof full) {
+    if (!names_directory) {
       if (len > 1) full[len++] = '/';
       std::memcpy(full + len, base, base_len + 1);
-    } else if (std::strlen(path) + 1 <= sizeof full) {
-      std::memcpy(full, path, std::strlen(path) + 1);
-    } else {
-      return false;
     }
+  } else if (std::strlen(path) + 1 <= sizeof full) {
+    std::memcpy(full, path, std::strlen(path) + 1);
+  } else {
+    return false;
   }
   return PathToGbk(full, out, cap);
 }

@@ -50,6 +50,12 @@ bool Fail() {
     case ERROR_ALREADY_EXISTS:
       last_error = EEXIST;
       break;
+    case ERROR_FILENAME_EXCED_RANGE:
+      last_error = ENAMETOOLONG;
+      break;
+    case ERROR_CANT_RESOLVE_FILENAME:
+      last_error = ELOOP;
+      break;
     default:
       last_error = EIO;
   }
@@ -135,6 +141,8 @@ int out_carried[3] = {0, 0, 0};
 }  // namespace
 
 bool LastErrorIsUnsupported() { return last_error == EOPNOTSUPP; }
+bool LastErrorIsLink() { return last_error == ELOOP; }
+bool LastErrorIsNameTooLong() { return last_error == ENAMETOOLONG; }
 
 // ---- Process ---------------------------------------------------------------
 
@@ -154,6 +162,39 @@ uint64_t RandomWord() {
   if (hook != nullptr) hook(Call::kRandom, Role::kName, &drawn);
   return drawn;
 }
+
+// Permission bits are the directory's business here.
+uint32_t CreationMask() { return 0; }
+
+uint32_t ProcessId() { return GetCurrentProcessId(); }
+
+bool HostName(char* out, std::size_t cap) {
+  DWORD n = static_cast<DWORD>(cap);
+  return GetComputerNameExA(ComputerNameDnsHostname, out, &n) || Fail();
+}
+
+bool ProcessAlive(uint32_t pid) {
+  HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  // Refused: it runs, as another user.
+  if (h == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD code = 0;
+  const bool running = GetExitCodeProcess(h, &code) && code == STILL_ACTIVE;
+  CloseHandle(h);
+  return running;
+}
+
+// Files report no owner here (UserId).
+bool UserName(uint32_t, char*, std::size_t) { return false; }
+
+uint64_t Now() {
+  FILETIME t;
+  GetSystemTimePreciseAsFileTime(&t);
+  return (uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime;
+}
+
+uint64_t StampUnitsPerSecond() { return 10000000u; }
+
+void Pause(unsigned ms) { Sleep(ms); }
 
 void PrepareProcess() {
   const DWORD ids[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
@@ -399,17 +440,27 @@ File::~File() {
   if (handle_ != kNoFileHandle) CloseHandle(handle_);
 }
 
+namespace {
+
+// Whether `h` is a symbolic link or a junction: reparse points that name
+// another file.  Others (a file kept in the cloud, a deduplicated one) are
+// files like any other, which their drivers serve.
+bool NamesAnotherFile(HANDLE h) {
+  FILE_ATTRIBUTE_TAG_INFO tag;
+  return GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) &&
+         (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+         IsReparseTagNameSurrogate(tag.ReparseTag);
+}
+
+}  // namespace
+
 bool File::Open(const char* path, Mode mode, Role role) {
   role_ = role;
   if (Injected(Call::kOpen, role_)) return false;
   DWORD access = GENERIC_READ;
   DWORD disposition = OPEN_EXISTING;
-  DWORD flags = 0;
   switch (mode) {
     case Mode::kRead:
-      break;
-    case Mode::kReadNoFollow:
-      flags = FILE_FLAG_OPEN_REPARSE_POINT;
       break;
     case Mode::kReadAppend:
       access = GENERIC_READ | FILE_APPEND_DATA | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
@@ -423,9 +474,24 @@ bool File::Open(const char* path, Mode mode, Role role) {
       access = GENERIC_READ | GENERIC_WRITE;
       break;
   }
-  HANDLE h = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, disposition, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  // Opened as itself first: a link is refused, not followed.
+  HANDLE h = CreateFileA(path, access, share, nullptr, disposition,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return Fail();
+  FILE_ATTRIBUTE_TAG_INFO tag;
+  if (GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) &&
+      (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    const bool link = IsReparseTagNameSurrogate(tag.ReparseTag);
+    CloseHandle(h);
+    if (link) {
+      last_error = ELOOP;
+      return false;
+    }
+    // Opened through its driver, which the flag above would have passed by.
+    h = CreateFileA(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return Fail();
+  }
   handle_ = h;
   return true;
 }
@@ -526,10 +592,10 @@ namespace {
 bool InfoOf(HANDLE h, Info* info) {
   BY_HANDLE_FILE_INFORMATION fi;
   if (!GetFileInformationByHandle(h, &fi)) return Fail();
-  // A link opened as itself (kReadNoFollow, StatNoFollow) is no regular file.
-  info->regular =
-      GetFileType(h) == FILE_TYPE_DISK &&
-      !(fi.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+  // A link opened as itself (StatNoFollow) is no regular file.
+  info->link = NamesAnotherFile(h);
+  info->regular = GetFileType(h) == FILE_TYPE_DISK &&
+                  !(fi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !info->link;
   info->size = (uint64_t{fi.nFileSizeHigh} << 32) | fi.nFileSizeLow;
   info->mode = (fi.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   info->uid = 0;
@@ -580,26 +646,36 @@ bool File::Close() {
 
 bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 
-// Windows follows links when a file is opened; a name that is a link is
-// replaced by the full path of the file it leads to, so that the files kept
-// beside it are beside that file.  Any other name is used as it is.
-bool ResolveLinks(const char* path, char* out, std::size_t cap) {
-  std::size_t len = std::strlen(path);
-  if (len + 1 > cap) return false;
-  std::memcpy(out, path, len + 1);
-  DWORD attributes = GetFileAttributesA(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    return true;
-  }
+// Windows resolves a chain of links itself: what the link holds may be a
+// path of its own kind (a volume's name), so the whole chain is followed
+// by the system and the file it leads to named by its full path, beside
+// which the files kept with it go.
+long ReadLink(const char* path, char* out, std::size_t cap) {
   HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  // A link to nothing yet: the name stands for the file it will make.
-  if (h == INVALID_HANDLE_VALUE) return true;
+  if (h == INVALID_HANDLE_VALUE) return Fail(), -1;
   DWORD n = GetFinalPathNameByHandleA(h, out, static_cast<DWORD>(cap),
                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (n == 0) Fail();
   CloseHandle(h);
-  if (n == 0 || n >= cap) std::memcpy(out, path, len + 1);
-  return n < cap;
+  if (n == 0) return -1;
+  if (n >= cap) {
+    last_error = ENAMETOOLONG;
+    return -1;
+  }
+  return static_cast<long>(n);
+}
+
+bool IsAbsolute(const char* path) {
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  return IsPathSeparator(path[0]) ||
+         (letter(path[0]) && path[1] == ':' && IsPathSeparator(path[2]));
+}
+
+bool PathAsGbk(const char* path, char* out, std::size_t cap) {
+  wchar_t wide[4096];
+  return cap <= 0x7FFFFFFF && MultiByteToWideChar(CP_ACP, 0, path, -1, wide, 4096) != 0 &&
+         WideCharToMultiByte(936, 0, wide, -1, out, static_cast<int>(cap), "?", nullptr) > 0;
 }
 
 bool DisplayPath(const char* path, char* out, std::size_t cap) {

@@ -106,6 +106,27 @@ enum Id : int {
   kUntrustedIgnored,
   kUntrustedNotAppended,
   kUntrustedNotCleared,
+  // A journal of no more use that cannot be removed, filled with its path,
+  // its directory and the directory's owner: once a session, and when it
+  // stops an append.
+  kSpentJournal,
+  kSpentNotAppended,
+  // The file system gave back other bytes than were written, of a journal
+  // (its path) or of the students file during an append.
+  kJournalOtherBytes,
+  kAppendOtherBytes,
+  // What stands at a name and is not used (files/names.h): a subject filled
+  // with the path, then one of the endings that say what did not happen.
+  kRefusedLink,
+  kRefusedTooManyLinks,
+  kRefusedLinkLoop,
+  kRefusedNotRegular,
+  kRefusedOthersFile,
+  kRefusedDenied,  // after a load only
+  kEndNotAppended,
+  kEndNotCleared,
+  kEndNotExported,
+  kEndListEmpty,  // a status line after a load
 
   // Status lines on standard error at a terminal (console/status.h), each as
   // a line; every "{}" is filled in, in order, as the comment says.

@@ -73,8 +73,14 @@ void InjectFaults::Shorten(const std::string& name, std::size_t bytes) {
   rules_.push_back({name, 0, 0, bytes});
 }
 
-long CountCalls(const std::vector<std::string>& calls, const std::string& name) {
-  return std::count(calls.begin(), calls.end(), name);
+long CountCalls(const std::vector<std::string>& calls, const std::string& name,
+                const std::string& until) {
+  long n = 0;
+  for (const std::string& c : calls) {
+    if (!until.empty() && c == until) break;
+    if (c == name) ++n;
+  }
+  return n;
 }
 
 void InjectFaults::Draw(std::vector<uint64_t> numbers) {

@@ -3,7 +3,6 @@
 // `before` runs when the program first asks for that turn's text.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -79,5 +78,8 @@ inline AfterAppend AppendAfterLoad(const std::string& loaded, const std::functio
                     },
                     "8 2 0\n"}};
   session.Run();
-  return {GetFile(kTxt), session.screen, CountCalls(faults.calls, "read students") > 1};
+  // What the append read to decide, before its rows: reading the rows back
+  // once written is no reading of the file's numbers.
+  return {GetFile(kTxt), session.screen,
+          CountCalls(faults.calls, "read students", "write journal") > 1};
 }
