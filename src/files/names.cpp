@@ -66,12 +66,15 @@ Refused FollowName(const char* name, AtName* at) {
       at->info = here;
       return FillDirectory(at);
     }
+    // A chain is named by the name it starts at.
     for (int i = 0; i < links; ++i) {
       if (passed[i].device == here.device && passed[i].inode == here.inode) {
-        return Refused::kLinkLoop;
+        return at->path.Join(name, "") ? Refused::kLinkLoop : Refused::kFailed;
       }
     }
-    if (links == kMostLinks) return Refused::kTooManyLinks;
+    if (links == kMostLinks) {
+      return at->path.Join(name, "") ? Refused::kTooManyLinks : Refused::kFailed;
+    }
     passed[links] = {here.device, here.inode};
     const Refused dir = FillDirectory(at);
     if (dir != Refused::kNone) return dir;
