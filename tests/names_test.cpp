@@ -265,7 +265,8 @@ TEST_F(SharedDirectory, OnlyTheProgramsOwnJournalIsEverRemoved) {
 // completed by the next start.
 TEST_F(SharedDirectory, LongNamesHaveCompanionsOfTheirOwn) {
   ASSERT_EQ(chdir("../a"), 0);
-  for (std::size_t length : {std::size_t{240}, std::size_t{247}, std::size_t{248}, std::size_t{255}}) {
+  for (std::size_t length :
+       {std::size_t{240}, std::size_t{247}, std::size_t{248}, std::size_t{255}}) {
     const std::string students(length, 's');
     const std::string exported(length, 'e');
     PutFile(students, kRows);
@@ -372,6 +373,27 @@ TEST_F(SharedDirectory, ALinkSwappedAtTheOpenStillGivesTheJournalItsFile) {
   EXPECT_EQ(complete.back(), '\n');
   EXPECT_EQ(complete.substr(0, R("9", "Y").size()), R("9", "Y"));
   EXPECT_EQ(CountOf(complete, R("3099", "N")), 1u);
+}
+
+// A students file replaced by another program (an editor saving by renaming
+// a new file over it) while the program waited for its lock: the rows go to
+// the file that now has the name, not to the one replaced, which nobody
+// would see again.
+TEST_F(SharedDirectory, AFileReplacedWhileTheLockWasAwaitedIsOpenedAgain) {
+  ASSERT_EQ(chdir("../a"), 0);
+  PutFile(kTxt, kRows);
+  PutFile("saved-by-editor", R("5", "E"));
+  os::SetFaultHook([](os::Call call, os::Role role, std::size_t*) {
+    static int locks = 0;
+    if (call == os::Call::kLock && role == os::Role::kStudents && locks++ == 0) {
+      rename("saved-by-editor", kTxt);
+    }
+    return 0;
+  });
+  RunSession(kList + "8 2 0");
+  os::SetFaultHook(nullptr);
+  EXPECT_EQ(GetFile(kTxt), R("5", "E") + R("7", "N"));
+  EXPECT_EQ(ListDir(), std::string(kTxt) + " ");
 }
 
 // A kill between naming the export's file made without a name and renaming

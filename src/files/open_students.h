@@ -69,6 +69,8 @@ class OpenStudents {
  private:
   // Settles the journal for `use`; false when the command is not to go on.
   bool Settle(Use use);
+  // Whether the students name still leads to the file open.
+  bool StillAtName();
   // What a reading kept of the file no longer holds.
   void Forget();
   // The line for a file that does not open, for `why`.
