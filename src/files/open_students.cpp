@@ -6,6 +6,10 @@
 
 namespace {
 
+// A file replaced while the program waited for its lock is opened again, a
+// few times; one that keeps being replaced is given up.
+constexpr int kLockTries = 3;
+
 Stopped StoppedFor(OpenStudents::Use use) {
   switch (use) {
     case OpenStudents::Use::kAppend:
@@ -73,12 +77,21 @@ bool OpenStudents::Open(Use use) {
   // The start and a load only read, and create nothing.
   const bool reading = use == Use::kStart || use == Use::kLoad;
   const os::Mode mode = reading ? os::Mode::kRead : os::Mode::kReadAppend;
-  Refused why = OpenAtName(kStudentsFile, mode, os::Role::kStudents, !reading, &file_, &at_);
-  if (why == Refused::kNone && !JournalPathOf(path(), &journal_)) {
-    file_.Close();
+  Refused why = Refused::kFailed;
+  for (int tries = 0; tries < kLockTries; ++tries) {
+    why = OpenAtName(kStudentsFile, mode, os::Role::kStudents, !reading, &file_, &at_);
+    if (why == Refused::kNone && !JournalPathOf(path(), &journal_)) why = Refused::kFailed;
+    if (why != Refused::kNone) break;
+    LockOrWait(io_, file_, text::kStudentsBusy);
+    // Replaced meanwhile (an editor that saves by renaming a new file over
+    // it): what was locked is no longer the students file, and what is
+    // written to it would be lost.
+    if (StillAtName()) break;
     why = Refused::kFailed;
+    file_.Close();
   }
   if (why != Refused::kNone) {
+    file_.Close();
     // Without a students file the start leaves a journal to the append
     // that makes the file.
     if (use == Use::kStart && why == Refused::kMissing) return true;
@@ -86,7 +99,6 @@ bool OpenStudents::Open(Use use) {
     return false;
   }
   info_ = at_.info;
-  LockOrWait(io_, file_, text::kStudentsBusy);
   if (use == Use::kAppend || use == Use::kClear) held_.emplace();
   if (!Settle(use)) return false;
   if (use == Use::kLoad) {
@@ -94,6 +106,13 @@ bool OpenStudents::Open(Use use) {
     noting_ = true;
   }
   return true;
+}
+
+bool OpenStudents::StillAtName() {
+  os::Info opened;
+  os::Info named;
+  return file_.GetInfo(&opened) && os::StatNoFollow(path(), &named) && !named.link &&
+         named.device == opened.device && named.inode == opened.inode;
 }
 
 bool OpenStudents::Settle(Use use) {
