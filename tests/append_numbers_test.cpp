@@ -103,6 +103,7 @@ TEST_F(AppendNumbers, AfterALoadEveryNumberOfTheFileIsFound) {
     const std::vector<int32_t> fresh = NewNumbers(l.ids);
     for (bool with_new : {false, true}) {
       PutFile(kTxt, file);
+      WaitPastTheStampsResolution();
       std::string inserts;
       std::string appended;
       if (with_new) {

@@ -24,6 +24,7 @@
 #include "support/process.h"
 #include "support/program.h"
 #include "support/session.h"
+#include "support/survival.h"
 #include "support/texts.h"
 
 namespace {
@@ -416,11 +417,13 @@ TEST_F(SharedDirectory, AKillBetweenTheLinkAndTheRenameLeavesOneFileTheNextExpor
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(GetFile(kCsv), "old\n");
   const std::string left = ListDir();
-  EXPECT_EQ(left.size(), std::string(kCsv).size() + 1 + std::string(kCsv).size() + 22)
-      << "the export and one temporary file: " << left;
-  RunSession(MakeList({"8 M"}) + "8 1 0");
+  EXPECT_TRUE(ExportAndAtMostALeftover(left)) << left;
+  EXPECT_NE(left.find(".tmp."), std::string::npos) << "a complete file under its temporary name";
+  std::string out = RunSession(MakeList({"8 M"}) + "8 1 0");
   EXPECT_EQ(GetFile(kCsv), R("8", "M"));
   EXPECT_EQ(ListDir(), std::string(kCsv) + " ");
+  // The lock file the kill left, removed with one line at the start.
+  EXPECT_EQ(out.find(Gbk(std::string(kCsv) + "-lock是已结束的会话")), 0u) << Utf8(out);
 }
 
 // Chains of links: up to 40 are followed, as the system follows them; at 41

@@ -58,8 +58,8 @@ TEST_F(TemporaryFiles, ANameTakenIsNeverOpened) {
 }
 
 // What a killed export of this user left (a regular file with one link, of
-// the name pattern) goes, under the export's lock; nothing else does, and
-// without the lock nothing does.
+// the name pattern) goes, under the export's locks; nothing else does, and
+// without either lock nothing does.
 TEST_F(TemporaryFiles, LeftoversAreRemovedUnderTheLockOnly) {
   const std::string kept[] = {
       TempName("000000000000001"),    // fifteen digits
@@ -76,7 +76,10 @@ TEST_F(TemporaryFiles, LeftoversAreRemovedUnderTheLockOnly) {
     for (const std::string& name : kept) PutFile(name, "kept\n");
     {
       InjectFaults faults;
-      if (!locked) faults.Fail("lock export-lock");
+      if (!locked) {
+        faults.Fail("lock export-lock");
+        faults.Fail("open lock-file");
+      }
       RunSession(MakeList({"1 A"}) + "8 1 0");
     }
     EXPECT_EQ(GetFile(kCsv), R("1", "A")) << locked;

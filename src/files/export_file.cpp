@@ -1,10 +1,12 @@
 #include "files/export_file.h"
 
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "files/file_status.h"
 #include "files/guard.h"
+#include "files/lock_file.h"
 #include "files/names.h"
 #include "files/paths.h"
 #include "files/row_writer.h"
@@ -82,30 +84,42 @@ bool DrawTempName(const char* dir, Path* out) {
   for (std::size_t i = 0; i < kTempDigits; ++i) {
     digits[i] = "0123456789abcdef"[(word >> (60 - 4 * i)) & 15];
   }
-  const std::string_view name(tail, sizeof tail);
-  if (std::strcmp(dir, ".") == 0) return out->Join("", name);
-  return out->Join(dir, "/") && out->Join(out->c_str(), name);
+  return out->In(dir, std::string_view(tail, sizeof tail));
 }
 
 // Removes the temporary files that killed exports of this user left beside
 // the export: names of the pattern, regular files with one link.  Only
 // under the export's lock, so that no running export loses its own.
-void RemoveLeftovers(const char* dir) {
+// Where every file shows one owner (a stick mounted for one user), files of
+// that owner (`own`, what a new file of the user's shows) count as the
+// user's.
+struct LeftoverSearch {
+  const char* dir;
+  uint32_t own;
+};
+
+void RemoveLeftovers(const char* dir, uint32_t own) {
+  LeftoverSearch search{dir, own};
   os::ListDirectory(
       dir,
       [](void* context, const char* name) {
-        const auto* in = static_cast<const char*>(context);
+        const auto* in = static_cast<const LeftoverSearch*>(context);
         Path path;
         os::Info info;
-        if (!IsTempName(name) || !path.Join(in, "/") || !path.Join(path.c_str(), name) ||
+        if (!IsTempName(name) || !path.In(in->dir, name) ||
             !os::StatNoFollow(path.c_str(), &info)) {
           return;
         }
-        if (info.regular && info.links == 1 && info.uid == os::UserId()) {
+        if (info.regular && info.links == 1 && (info.uid == os::UserId() || info.uid == in->own)) {
           os::Remove(path.c_str(), os::Role::kExportTemp);
         }
       },
-      const_cast<char*>(dir));
+      &search);
+}
+
+// The lock file of exports into directory `dir`.
+bool LockPathIn(const char* dir, Path* out) {
+  return out->In(dir, kExportFile) && CompanionOf(out->c_str(), "-lock", out);
 }
 
 enum class Replaced { kDone, kFailed, kNotHere, kTryNamed };
@@ -206,7 +220,7 @@ Replaced ReplaceFile(const node* head, const char* target, const char* dir, cons
 // Rewrites the export through the existing file, as opening it for writing
 // would: for a file with other hard links, or in a directory the user may
 // not write.  False after one line saying so.
-bool RewriteInPlace(Console& io, const node* head) {
+bool RewriteInPlace(Console& io, const node* head, std::optional<HeldSignals>& hold) {
   os::File f;
   AtName at;
   const Refused why = OpenAtName(kExportFile, os::Mode::kWrite, os::Role::kExport, true, &f, &at);
@@ -219,7 +233,7 @@ bool RewriteInPlace(Console& io, const node* head) {
     return false;
   }
   LockOrWait(io, f, text::kExportBusy);
-  HeldSignals hold;
+  hold.emplace();
   if (!f.Truncate(0)) {
     io.Line(text::kExportFailed);
     return false;
@@ -251,12 +265,21 @@ void WriteFile(Console& io, const node* head) {
     return;
   }
   const char* target = at.path.c_str();
-  // The export's lock, on the directory: exports into it take turns, and
-  // only the one holding it clears what killed ones left.
+  // The export's locks, on the directory and in it (one that holds between
+  // computers): exports into it take turns, and only the one holding them
+  // clears what killed ones left.
   os::File lock;
-  if (lock.OpenDirectory(dir.c_str(), os::Role::kExportLock) &&
-      LockOrWait(io, lock, text::kExportBusy)) {
-    RemoveLeftovers(dir.c_str());
+  const bool locked = lock.OpenDirectory(dir.c_str(), os::Role::kExportLock) &&
+                      LockOrWait(io, lock, text::kExportBusy);
+  // Held from the file's change until the lock file is gone (declared
+  // before it, it outlives it), so that an ending signal leaves neither.
+  std::optional<HeldSignals> hold;
+  LockFile between;
+  Path lock_path;
+  const bool locked_between =
+      LockPathIn(dir.c_str(), &lock_path) && between.Take(io, lock_path.c_str(), text::kExportBusy);
+  if (locked || locked_between) {
+    RemoveLeftovers(dir.c_str(), locked_between ? between.info().uid : os::UserId());
   }
   // A file its owner made read-only stays as it is, as it would for a
   // program that opened it for writing.
@@ -265,6 +288,7 @@ void WriteFile(Console& io, const node* head) {
     return;
   }
   if (!at.exists || at.info.links == 1) {
+    hold.emplace();
     switch (ReplaceFile(head, target, dir.c_str(), at.exists ? &at.info : nullptr)) {
       case Replaced::kDone:
         TellExported(io, target, head);
@@ -277,5 +301,15 @@ void WriteFile(Console& io, const node* head) {
         break;
     }
   }
-  if (RewriteInPlace(io, head)) TellExported(io, target, head);
+  if (RewriteInPlace(io, head, hold)) TellExported(io, target, head);
+}
+
+void RecoverExportAtStart(Console& io) {
+  AtName at;
+  Path dir;
+  Path lock;
+  if (FollowName(kExportFile, &at) == Refused::kNone && dir.DirectoryOf(at.path.c_str()) &&
+      LockPathIn(dir.c_str(), &lock)) {
+    LockFile::RemoveIfStale(io, lock.c_str());
+  }
 }

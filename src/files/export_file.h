@@ -20,3 +20,6 @@
 // is rewritten in place instead, as opening it for writing would.  Once the
 // rows are there, a status line (file_status.h) says how many went where.
 void WriteFile(Console& io, const node* head);
+
+// At start-up: removes the lock file that a killed export left, if any.
+void RecoverExportAtStart(Console& io);

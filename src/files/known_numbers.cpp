@@ -77,8 +77,23 @@ void Note(int32_t id) {
   state.numbers[state.count++] = Biased(id);
 }
 
-void Keep(const os::Info& before, const os::Info& after, Encoding encoding) {
-  if (!state.noting || !SameStamp(before, after)) {
+namespace {
+
+// How close to the load a change may come for its stamps not to tell it
+// from a later one: a coarse clock's tick where they show parts of a second,
+// and FAT's two seconds where they show none.
+uint64_t Resolution(const os::Info& file) {
+  const uint64_t second = os::StampUnitsPerSecond();
+  const bool whole_seconds = file.modified % second == 0 && file.changed % second == 0;
+  return whole_seconds ? 2 * second : second / 50;
+}
+
+}  // namespace
+
+void Keep(const os::Info& before, const os::Info& after, Encoding encoding, uint64_t load) {
+  const uint64_t newest = after.changed > after.modified ? after.changed : after.modified;
+  if (!state.noting || !SameStamp(before, after) || load <= newest ||
+      load - newest <= Resolution(after)) {
     Forget();
     return;
   }

@@ -3,8 +3,9 @@
 //
 // An append must know every number of the file.  When the file still has
 // the stamp of that reading (device, inode, size and both change times
-// equal: the quick check rsync relies on), the append takes the numbers from
-// here instead of reading the whole file again.  They are kept as an array
+// equal: the quick check rsync relies on), and that stamp was older than the
+// reading by more than the stamps' resolution, the append takes the numbers
+// from here instead of reading the whole file again.  They are kept as an array
 // of 4 bytes a number, however they are spread, and sorted once, when an
 // append first needs them so.  Memory refused while the numbers are kept
 // leaves nothing known and the append reads the file, so that is never worth
@@ -26,8 +27,13 @@ void Start(uint64_t file_bytes);
 // A number of the file, as the reading meets it.
 void Note(int32_t id);
 // The reading took the whole file, in `encoding`, between the stamps
-// `before` and `after`, which must be equal for anything to be kept.
-void Keep(const os::Info& before, const os::Info& after, Encoding encoding);
+// `before` and `after`, which must be equal for anything to be kept, at the
+// time `load` (as the file system's stamps count it).  A file changed too
+// shortly before the load for its stamps to tell a later change (within the
+// file system's resolution of them: 2 s where they show whole seconds) is
+// kept no more than one that changed during it, as git's racily clean rule
+// has it.
+void Keep(const os::Info& before, const os::Info& after, Encoding encoding, uint64_t load);
 // The file was written, or the reading did not take it whole.
 void Forget();
 

@@ -102,6 +102,7 @@ Refused OpenAtName(const char* name, os::Mode mode, os::Role role, bool writing,
     if (followed != Refused::kNone) return followed;
     // A device or a pipe is not even opened.
     if (at->exists && !at->info.regular) return Refused::kNotRegular;
+    at->made = !at->exists;
     if (!file->Open(at->path.c_str(), mode, role)) {
       // A link put at the file's name since: followed again.
       if (os::LastErrorIsLink()) continue;

@@ -39,8 +39,9 @@ enum class Refused {
 struct AtName {
   Path path;  // the file's path; on a refusal, what was refused
   bool exists = false;
-  os::Info info;  // the file, when it exists
-  os::Info dir;   // its directory
+  bool made = false;  // OpenAtName found nothing there, and the open made it
+  os::Info info;      // the file, when it exists
+  os::Info dir;       // its directory
 };
 
 // Whether a directory is one where others may add files beside the user's

@@ -68,11 +68,13 @@ void OpenStudents::SayUntrusted(Use use) {
 bool OpenStudents::Open(Use use) {
   // A load reads the file afresh: nothing of an earlier reading counts.
   if (use == Use::kLoad) Forget();
-  // At the start only a journal left behind is seen to; what stands at the
-  // name is for the commands to tell.
-  if (use == Use::kStart && (FollowName(kStudentsFile, &at_) != Refused::kNone ||
-                             !JournalPathOf(path(), &journal_) || !os::Exists(journal_.c_str()))) {
-    return true;
+  // At the start only what a killed session left is seen to (its lock file,
+  // its journal); what stands at the name is for the commands to tell.
+  if (use == Use::kStart) {
+    Path lock;
+    if (FollowName(kStudentsFile, &at_) != Refused::kNone) return true;
+    if (CompanionOf(path(), "-lock", &lock)) LockFile::RemoveIfStale(io_, lock.c_str());
+    if (!JournalPathOf(path(), &journal_) || !os::Exists(journal_.c_str())) return true;
   }
   // The start and a load only read, and create nothing.
   const bool reading = use == Use::kStart || use == Use::kLoad;
@@ -83,11 +85,15 @@ bool OpenStudents::Open(Use use) {
     if (why == Refused::kNone && !JournalPathOf(path(), &journal_)) why = Refused::kFailed;
     if (why != Refused::kNone) break;
     LockOrWait(io_, file_, text::kStudentsBusy);
+    // Sessions on other computers, which flock does not see on a share.
+    Path lock;
+    if (CompanionOf(path(), "-lock", &lock)) lock_.Take(io_, lock.c_str(), text::kStudentsBusy);
     // Replaced meanwhile (an editor that saves by renaming a new file over
     // it): what was locked is no longer the students file, and what is
     // written to it would be lost.
     if (StillAtName()) break;
     why = Refused::kFailed;
+    lock_.Release();
     file_.Close();
   }
   if (why != Refused::kNone) {
@@ -164,6 +170,13 @@ bool OpenStudents::Settle(Use use) {
   return false;
 }
 
+void OpenStudents::RemoveIfMade() {
+  os::Info now;
+  if (at_.made && StillAtName() && file_.GetInfo(&now) && now.size == 0) {
+    os::Remove(path(), os::Role::kStudents);
+  }
+}
+
 void OpenStudents::ReadAgain() {
   if (noting_) known::Start(info_.size);
 }
@@ -174,6 +187,11 @@ void OpenStudents::EndReading(bool whole, Encoding encoding) {
     Forget();
     return;
   }
-  known::Keep(info_, after, encoding);
+  // The file system's clock at the load, where the lock file tells it.
+  const os::Info& lock = lock_.info();
+  const uint64_t load = !lock_.held()                  ? os::Now()
+                        : lock.changed > lock.modified ? lock.changed
+                                                       : lock.modified;
+  known::Keep(info_, after, encoding, load);
   noting_ = false;
 }

@@ -1,7 +1,8 @@
 // The students file as a file command holds it.
 //
 // The one place that opens the file the students name resolves to (by the
-// rules of names.h), waits for its lock, holds the ending signals while the
+// rules of names.h), waits for its locks (flock, and the lock file that
+// holds between computers, lock_file.h), holds the ending signals while the
 // file may change, settles an append left unfinished (journal.h) under that
 // lock, and forgets the numbers a load kept of the file once it may change.
 // Loading, appending and clearing each open one for the length of the
@@ -16,6 +17,7 @@
 #include "console/console.h"
 #include "files/guard.h"
 #include "files/known_numbers.h"
+#include "files/lock_file.h"
 #include "files/names.h"
 #include "files/paths.h"
 #include "os/os.h"
@@ -62,6 +64,9 @@ class OpenStudents {
   void EndReading(bool whole, Encoding encoding);
   // Before the first byte of the file changes.
   void WillChange() { Forget(); }
+  // A command that failed removes the file it made, if still empty: it
+  // leaves things as they were.
+  void RemoveIfMade();
   // The line for a journal name that holds something not trusted, which
   // stops `use`.
   void SayUntrusted(Use use);
@@ -82,5 +87,6 @@ class OpenStudents {
   AtName at_;
   Path journal_;
   std::optional<HeldSignals> held_;  // while appending or clearing
-  bool noting_ = false;              // a load is noting the file's numbers
+  LockFile lock_;
+  bool noting_ = false;  // a load is noting the file's numbers
 };

@@ -31,6 +31,12 @@ struct Path {
   std::size_t size() const { return std::strlen(text); }
   // The directory part of `path` ("." for a bare name).
   bool DirectoryOf(const char* path) { return os::DirectoryOf(path, text, kCapacity); }
+  // The file `name` in directory `dir`: the name alone for the working
+  // directory ("."), as the program names its files there.
+  bool In(const char* dir, std::string_view name) {
+    if (dir[0] == '.' && dir[1] == '\0') return Join("", name);
+    return Join(dir, "/") && Join(text, name);
+  }
   // `path` followed by `tail`; false when it does not fit.
   bool Join(const char* path, std::string_view tail) {
     const std::size_t n = std::strlen(path);

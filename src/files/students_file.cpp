@@ -249,6 +249,7 @@ bool AddFile(Console& io, const node* head) {
   }
   if (!decided) {
     io.Line(text::kAppendNoMemory);
+    students.RemoveIfMade();
     return false;
   }
   // Every number is there already: the file is not touched.
@@ -268,6 +269,7 @@ bool AddFile(Console& io, const node* head) {
     return false;
   }
   if (!AppendRows(io, students, head, numbers, !IsSpace(static_cast<unsigned char>(last)), utf8)) {
+    students.RemoveIfMade();
     return false;
   }
   TellAppended(io, students.path(), head, numbers.appended());

@@ -157,6 +157,7 @@ void Serve(Session& s) {
 int RunMenu(Console& io) {
   Session s(io);
   RecoverAtStart(io);
+  RecoverExportAtStart(io);
   io.Line(text::kMainMenu);
   while (!s.quit && AskInt(io, text::kMainPrompt, Echo::kNewline, &s.m1)) {
     Serve(s);

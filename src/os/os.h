@@ -125,6 +125,7 @@ enum class Role {
   kExport,         // the export file, rewritten in place
   kExportTemp,     // the export's temporary file
   kExportLock,     // the export's directory, held for its lock
+  kLockFile,       // a lock file, which holds between computers
   kDirectory,      // a directory whose names are made durable
   kConsole,        // standard output
   kStandardError,  // standard error
@@ -133,7 +134,7 @@ enum class Role {
 
 // The role's name as tests write it after the kind of call ("sync journal",
 // "write console"): "students", "journal", "export", "export-temp",
-// "export-lock", "directory", "console", "stderr", "name".
+// "export-lock", "lock-file", "directory", "console", "stderr", "name".
 const char* RoleName(Role role);
 
 // ---- Files -----------------------------------------------------------------

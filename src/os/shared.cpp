@@ -42,6 +42,8 @@ const char* RoleName(Role role) {
       return "export-temp";
     case Role::kExportLock:
       return "export-lock";
+    case Role::kLockFile:
+      return "lock-file";
     case Role::kDirectory:
       return "directory";
     case Role::kConsole:

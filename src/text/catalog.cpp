@@ -126,6 +126,7 @@ constexpr Entry kTexts[] = {
     {kExportInPlaceFailed, "写入文件Student_information.csv时出错，该文件可能不完整"},
     {kStudentsBusy, "Student_information.txt正被另一个会话使用，等待其完成…"},
     {kExportBusy, "Student_information.csv正被另一个会话使用，等待其完成…"},
+    {kStaleLock, "{}是已结束的会话（主机{}，进程{}）留下的锁文件，已删除"},
     {kJournalStale, "Student_information.txt与中断的追加日志"},
     {kJournalStaleEnd, "不符，两者均未改动，请检查后删除该日志"},
     {kRecoveryFailed, "无法完成上次中断的追加，"},

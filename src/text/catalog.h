@@ -97,6 +97,7 @@ enum Id : int {
   kExportInPlaceFailed,
   kStudentsBusy,
   kExportBusy,
+  kStaleLock,     // filled with the lock file's path, its holder's computer and process
   kJournalStale,  // then the journal's path, then kJournalStaleEnd
   kJournalStaleEnd,
   kRecoveryFailed,  // then the journal's path, then kRecoveryFailedEnd

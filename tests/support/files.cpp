@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "support/faults.h"
@@ -15,6 +17,8 @@
 void PutFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
+
+void WaitPastTheStampsResolution() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
 
 std::optional<std::string> GetFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

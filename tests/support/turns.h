@@ -69,6 +69,7 @@ struct AfterAppend {
 
 inline AfterAppend AppendAfterLoad(const std::string& loaded, const std::function<void()>& change) {
   PutFile(kTxt, loaded);
+  WaitPastTheStampsResolution();
   InjectFaults faults;
   Turns session;
   session.turns = {{nullptr, "1 4 3 1 7 N 1 20 80 1\n"},
