@@ -32,7 +32,8 @@ struct Console {
   Output* status = nullptr;
   // What a session says once only, set once it is said.
   struct Told {
-    bool spent_journal = false;  // a journal that cannot be removed
+    bool spent_journal = false;              // a journal that cannot be removed
+    bool file_system_promises_less = false;  // FAT, exFAT and the like (file_status.h)
   } told;
 };
 

@@ -5,10 +5,35 @@
 #include "console/status.h"
 #include "files/paths.h"
 #include "list/query.h"
+#include "os/os.h"
 
 namespace {
 
 long long Count(std::size_t n) { return static_cast<long long>(n); }
+
+// Whether a file system of this name may lose what the program promises at
+// a power cut or a stick pulled out: no journal of its own (FAT, exFAT, and
+// NTFS as Linux's drivers write it), or a FUSE file system, whose syncs and
+// renames are as good as its server makes them.  sshfs renames and syncs on
+// the server's file system.
+bool PromisesLess(std::string_view name) {
+  static constexpr std::string_view kLess[] = {"vfat",  "msdos", "fat",   "exfat", "ntfs",
+                                               "ntfs3", "FAT",   "FAT32", "exFAT"};
+  for (std::string_view less : kLess) {
+    if (name == less) return true;
+  }
+  return name.substr(0, 4) == "fuse" && name != "fuse.sshfs";
+}
+
+// After a command wrote the file at `path`: once a session, a line for a
+// file system that promises less.
+void TellFileSystem(Console& io, const char* path) {
+  if (io.told.file_system_promises_less) return;
+  char name[64];
+  if (!os::FileSystemOf(path, name, sizeof name) || !PromisesLess(name)) return;
+  io.told.file_system_promises_less = true;
+  SayStatus(io, text::kStatusFileSystem, {StatusArg::Path(path), std::string_view(name)});
+}
 
 }  // namespace
 
@@ -31,6 +56,7 @@ void TellNotLoaded(Console& io, const char* path, bool missing) {
 void TellExported(Console& io, const char* path, const node* head) {
   if (!StatusWanted(io)) return;
   SayStatus(io, text::kStatusExported, {Count(Population(head)), StatusArg::Path(path)});
+  TellFileSystem(io, path);
 }
 
 void TellAppended(Console& io, const char* path, const node* head, std::size_t appended) {
@@ -42,8 +68,11 @@ void TellAppended(Console& io, const char* path, const node* head, std::size_t a
     SayStatus(io, text::kStatusAppendedSkipped,
               {StatusArg::Path(path), Count(appended), Count(skipped)});
   }
+  TellFileSystem(io, path);
 }
 
 void TellCleared(Console& io, const char* path) {
+  if (!StatusWanted(io)) return;
   SayStatus(io, text::kStatusCleared, {StatusArg::Path(path)});
+  TellFileSystem(io, path);
 }

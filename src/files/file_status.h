@@ -1,5 +1,8 @@
 // What the file commands tell the person at the terminal (console/status.h):
-// the file a command read or wrote, by its full path, and what it did there.
+// the file a command read or wrote, by its full path, and what it did there;
+// and once a session, after a command that wrote to a file system that cannot
+// promise what the program promises for a power cut or a stick pulled out
+// (FAT, exFAT, NTFS as Linux writes it, FUSE but sshfs), that it cannot.
 #pragma once
 
 #include <cstddef>

@@ -59,8 +59,9 @@ Seen ReadHolder(const char* path, Holder* h) {
 // holder is stale after a few seconds: a holder writes its name right after
 // making it.
 bool Stale(const Holder& h, Seen seen, const char* host) {
+  // Made when it was last written, which only its holder does.
   const uint64_t now = os::Now();
-  const uint64_t made = h.info.modified > h.info.changed ? h.info.modified : h.info.changed;
+  const uint64_t made = h.info.modified;
   const uint64_t bound = seen == Seen::kHolder ? kStaleSeconds : kUnnamedSeconds;
   if (now > made && now - made > bound * os::StampUnitsPerSecond()) return true;
   if (seen != Seen::kHolder || std::strcmp(h.host, host) != 0) return false;

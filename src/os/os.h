@@ -259,6 +259,11 @@ bool PathAsGbk(const char* path, char* out, std::size_t cap);
 // when it does not fit `cap` bytes.
 bool DisplayPath(const char* path, char* out, std::size_t cap);
 
+// The name the system gives the kind of file system `path` is on ("ext4",
+// "vfat", "fuse.sshfs"; on Windows "NTFS", "exFAT"), in `out`; false when
+// it cannot be told.
+bool FileSystemOf(const char* path, char* out, std::size_t cap);
+
 bool Stat(const char* path, Info* info);          // follows links
 bool StatNoFollow(const char* path, Info* info);  // a link is not regular
 bool Exists(const char* path);                    // does not follow links

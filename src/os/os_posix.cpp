@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -344,7 +345,10 @@ bool File::WriteAll(const char* buf, std::size_t n) {
 
 bool File::Sync() {
   if (Injected(Call::kSync, role_)) return false;
-  return ::fsync(handle_) == 0 || Fail();
+  // A file system that cannot sync a file counts as done, as for a
+  // directory: what it can promise is told elsewhere.
+  return ::fsync(handle_) == 0 || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS ||
+         Fail();
 }
 
 void File::StartWriteback() {
@@ -498,6 +502,58 @@ bool DisplayPath(const char* path, char* out, std::size_t cap) {
     return false;
   }
   return PathToGbk(full, out, cap);
+}
+
+bool FileSystemOf(const char* path, char* out, std::size_t cap) {
+  struct stat st;
+  if (::stat(path, &st) != 0) return Fail();
+  // The mount whose device is the file's, in the system's table of mounts:
+  // "id parent major:minor root point options... - type source options".
+  const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Fail();
+  char device[32];
+  const int device_len =
+      std::snprintf(device, sizeof device, "%u:%u ", ::major(st.st_dev), ::minor(st.st_dev));
+  char buf[1 << 16];
+  std::size_t have = 0;
+  bool found = false;
+  for (;;) {
+    const ssize_t n = ::read(fd, buf + have, sizeof buf - 1 - have);
+    if (n > 0) have += static_cast<std::size_t>(n);
+    buf[have] = '\0';
+    char* end = std::strrchr(buf, '\n');
+    if (end == nullptr) {
+      if (n <= 0 || have == sizeof buf - 1) break;
+      continue;
+    }
+    *end = '\0';
+    for (char* line = buf; line != nullptr && !found;) {
+      char* next = std::strchr(line, '\n');
+      if (next != nullptr) *next++ = '\0';
+      const char* type = std::strstr(line, " - ");
+      // The third field.
+      const char* field = std::strchr(line, ' ');
+      if (field != nullptr) field = std::strchr(field + 1, ' ');
+      if (field != nullptr &&
+          std::strncmp(field + 1, device, static_cast<std::size_t>(device_len)) == 0 &&
+          type != nullptr) {
+        type += 3;
+        const std::size_t len = std::strcspn(type, " ");
+        if (len + 1 <= cap) {
+          std::memcpy(out, type, len);
+          out[len] = '\0';
+          found = true;
+        }
+      }
+      line = next;
+    }
+    const std::size_t used = static_cast<std::size_t>(end + 1 - buf);
+    std::memmove(buf, end + 1, have - used);
+    have -= used;
+    if (found || n <= 0) break;
+  }
+  ::close(fd);
+  return found;
 }
 
 bool Stat(const char* path, Info* info) {

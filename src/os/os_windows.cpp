@@ -691,6 +691,18 @@ bool DisplayPath(const char* path, char* out, std::size_t cap) {
          WideCharToMultiByte(936, 0, shown, -1, out, static_cast<int>(cap), "?", nullptr) > 0;
 }
 
+bool FileSystemOf(const char* path, char* out, std::size_t cap) {
+  HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return Fail();
+  wchar_t name[MAX_PATH + 1];
+  const bool got =
+      GetVolumeInformationByHandleW(h, nullptr, 0, nullptr, nullptr, nullptr, name, MAX_PATH + 1);
+  CloseHandle(h);
+  return got && cap <= 0x7FFFFFFF &&
+         WideCharToMultiByte(CP_ACP, 0, name, -1, out, static_cast<int>(cap), nullptr, nullptr) > 0;
+}
+
 bool Stat(const char* path, Info* info) {
   HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);

@@ -161,6 +161,7 @@ constexpr Entry kTexts[] = {
     {kStatusAppendedSkipped,
      "已向{}追加{}行，跳过学号已在文件中的{}行；按链表原样保存：先选8再选3，再选8再选2"},
     {kStatusCleared, "学生文件{}现在是空文件"},
+    {kStatusFileSystem, "{}所在的{}文件系统不能保证断电或直接拔出时改动完整，拔出前请先安全弹出"},
     {kStatusUnsaved, "链表自上次载入或保存以来的改动没有保存"},
     {kStatusNoSuchChoice,
      "一级菜单没有{}；可选：0退出 1创建 2打印 3插入 4删除 5查找 6统计 7销毁 8写入文件 9排序 "

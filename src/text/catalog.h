@@ -138,6 +138,7 @@ enum Id : int {
   kStatusAppended,         // the path of the students file, the rows appended
   kStatusAppendedSkipped,  // the same, then the rows skipped
   kStatusCleared,          // the path of the students file
+  kStatusFileSystem,       // a file's path, its file system's name, which promises less
   kStatusUnsaved,          // at the end: the list changed since it was saved
   kStatusNoSuchChoice,     // the number typed at the main prompt
 
