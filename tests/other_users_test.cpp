@@ -77,6 +77,26 @@ TEST_F(OtherUsers, AJournalPlantedByAnotherUserIsNeverHonoured) {
   }
 }
 
+// A's append was killed after its journal was committed; root's next start
+// completes it: the journal of the file's owner is as good as root's own.
+TEST_F(OtherUsers, RootCompletesTheJournalOfTheFilesOwner) {
+  const std::string journal = CommittedJournal(kRows, MakeList({"3 A"}));
+  PutFile(kTxt, kRows);
+  Own(kTxt, kA, kA, 0644);
+  DoAs(kA, kA, [&] {
+    PutFile(kJournal, journal);
+    chmod(kJournal, 0644);
+  });
+  Ran ran = RunProgram("1 4 2 0");
+  EXPECT_EQ(ran.out.find(kUntrustedIgnored), std::string::npos) << Utf8(ran.out);
+  EXPECT_EQ(GetFile(kTxt), kRows + R("3", "A"));
+  EXPECT_BYTES(kRows + R("3", "A"), LastPrint(ran.out));
+  EXPECT_EQ(GetFile(kJournal), std::nullopt);
+  struct stat st = Lstat(kTxt);
+  EXPECT_EQ(st.st_uid, kA);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
 // Whatever B made at the journal's name (a file A could write, one A could
 // not, a directory) is left as it was; A's append and clear refuse rather
 // than write into it or go on without a journal.
