@@ -89,4 +89,20 @@ TEST_F(TemporaryFiles, LeftoversAreRemovedUnderTheLockOnly) {
   }
 }
 
+// The digits are the sixteen a draw may give, '0' to '9' and 'a' to 'f'
+// (two names in three hold an 'f'): a leftover with any of them goes, and
+// one with the byte just beyond either range stays.
+TEST_F(TemporaryFiles, LeftoversOfEveryHexadecimalDigitAreRemoved) {
+  const std::string removed[] = {TempName("0123456789abcdef"), TempName("ffffffffffffffff")};
+  const std::string kept[] = {TempName("000000000000000g"), TempName("000000000000000:"),
+                              TempName("000000000000000`")};
+  PutFile(kCsv, "old\n");
+  for (const std::string& name : removed) PutFile(name, "left\n");
+  for (const std::string& name : kept) PutFile(name, "kept\n");
+  RunSession(MakeList({"1 A"}) + "8 1 0");
+  EXPECT_EQ(GetFile(kCsv), R("1", "A"));
+  for (const std::string& name : removed) EXPECT_EQ(GetFile(name), std::nullopt) << name;
+  for (const std::string& name : kept) EXPECT_EQ(GetFile(name), "kept\n") << name;
+}
+
 }  // namespace
