@@ -65,6 +65,29 @@ TEST_F(Permissions, AReadOnlyDirectoryAndReadOnlyFiles) {
   EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ");
 }
 
+// A user's own export made read-only stays as it is, although the directory
+// would let a new file be renamed over it: as a program that opened it for
+// writing would be refused.
+TEST_F(Permissions, TheUsersOwnReadOnlyExportInAWritableDirectoryStays) {
+  PutFile(kCsv, kOldExport);
+  chmod(kCsv, 0444);
+  if (geteuid() == 0) {
+    // As nobody, whose file and directory they become.
+    ASSERT_EQ(chown(".", 65534, 65534), 0);
+    ASSERT_EQ(chown(kCsv, 65534, 65534), 0);
+  }
+  struct stat before;
+  ASSERT_EQ(stat(kCsv, &before), 0);
+  std::string out = InChild(BecomeNobody, [] { return RunSession(MakeList({"2 A"}) + "8 1 0"); });
+  EXPECT_NE(out.find(kFileMenu + kExportFailed + kAsk), std::string::npos) << Utf8(out);
+  EXPECT_EQ(GetFile(kCsv), kOldExport);
+  struct stat after;
+  ASSERT_EQ(stat(kCsv, &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0444u);
+  EXPECT_EQ(ListDir(), std::string(kCsv) + " ");
+}
+
 // A file size limit hit part way: the old export stays whole, the students
 // file is cut back to its old length.
 TEST_F(SizeLimits, AFileSizeLimitInTheMiddleOfAWrite) {
