@@ -264,6 +264,23 @@ TEST_F(ExportInPlace, ARewriteInPlaceLeavesNoOldTail) {
   EXPECT_EQ(GetFile("other-name"), R("1", "A"));
 }
 
+// Rewritten in place, the export is durable only once synced: a sync that
+// fails says the file may be incomplete.
+TEST_F(ExportInPlace, ARewriteInPlaceWhoseSyncFailsSaysSo) {
+  const std::string in_place_failed =
+      Gbk("写入文件Student_information.csv时出错，该文件可能不完整\n");
+  PutFile(kCsv, kOldExport);
+  ASSERT_EQ(link(kCsv, "other-name"), 0);
+  std::string out;
+  {
+    InjectFaults fault;
+    fault.Fail("sync export");
+    out = RunSession(MakeList({"1 A"}) + "8 1 0");
+  }
+  EXPECT_NE(out.find(kFileMenu + in_place_failed + kAsk), std::string::npos) << Utf8(out);
+  EXPECT_EQ(ListDir(), std::string(kCsv) + " other-name ");
+}
+
 // A name the export might once have used for its temporary file, held by a
 // hard link to an unrelated file: that file is never opened.
 TEST_F(ExportInPlace, AHardLinkAtTheOldTemporaryNameIsNeverWritten) {
