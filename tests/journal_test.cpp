@@ -174,6 +174,35 @@ TEST_F(Journal, OnlyRowsThatMatchTheirCommittedSumAreApplied) {
   EXPECT_EQ(GetFile(kTxt), kOldStudents + R("2", "N") + R("3", "N") + R("4", "N") + R("5", "N"));
 }
 
+// `journal` with one byte of its magic word changed and nothing else wrong:
+// the only place that knows where the magic word lies, so that a journal
+// format that grows more checks keeps this a journal wrong in its magic only.
+std::string WithWrongMagic(const std::string& journal, std::size_t byte) {
+  constexpr std::size_t kMagicBytes = 8;
+  EXPECT_LT(byte, kMagicBytes);
+  std::string wrong = journal;
+  wrong[byte] = static_cast<char>(wrong[byte] ^ 0x01);
+  return wrong;
+}
+
+// Lengths and check word that agree do not commit rows under a magic word
+// that is not the journal's: such a file was never written as a journal,
+// and the students file is not touched by it.
+TEST_F(Journal, AJournalWhoseMagicWordIsWrongIsNeverApplied) {
+  const std::string journal = CommittedJournal(kOldStudents, TypedList(5));
+  for (std::size_t byte : {0u, 3u, 7u}) {
+    PutFile(kJournal, WithWrongMagic(journal, byte));
+    PutFile(kTxt, kOldStudents);
+    RunSession("0");
+    EXPECT_EQ(GetFile(kTxt), kOldStudents) << "magic byte " << byte;
+    EXPECT_EQ(GetFile(kJournal), std::nullopt) << "magic byte " << byte;
+  }
+  // The same journal, whole, is applied.
+  PutFile(kJournal, journal);
+  RunSession("0");
+  EXPECT_EQ(GetFile(kTxt), kOldStudents + R("2", "N") + R("3", "N") + R("4", "N") + R("5", "N"));
+}
+
 // A journal that appears while a session runs (another session was killed
 // meanwhile) is completed by the next command, which then reads the file as
 // completed: an append does not write the journal's numbers again, and a

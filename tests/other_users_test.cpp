@@ -82,6 +82,59 @@ TEST_F(OtherUsers, AJournalPlantedByAnotherUserIsNeverHonoured) {
   }
 }
 
+// A's append was killed after its journal was committed; root's next start
+// completes it: the journal of the file's owner is as good as root's own.
+TEST_F(OtherUsers, RootCompletesTheJournalOfTheFilesOwner) {
+  const std::string journal = CommittedJournal(kRows, MakeList({"3 A"}));
+  PutFile(kTxt, kRows);
+  Own(kTxt, kA, kA, 0644);
+  DoAs(kA, kA, [&] {
+    PutFile(kJournal, journal);
+    chmod(kJournal, 0644);
+  });
+  Ran ran = RunProgram("1 4 2 0");
+  EXPECT_EQ(ran.out.find(kUntrustedIgnored), std::string::npos) << Utf8(ran.out);
+  EXPECT_EQ(GetFile(kTxt), kRows + R("3", "A"));
+  EXPECT_BYTES(kRows + R("3", "A"), LastPrint(ran.out));
+  EXPECT_EQ(GetFile(kJournal), std::nullopt);
+  struct stat st = Lstat(kTxt);
+  EXPECT_EQ(st.st_uid, kA);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+// A journal its group may write is A's only when that group may write the
+// file too: the members of another group are not the file's writers.
+// When anyone may write the file, the group does not matter.
+TEST_F(OtherUsers, AGroupWritableJournalIsHonouredOnlyInTheFilesWritingGroup) {
+  constexpr unsigned kOther = 2001;  // a group of B's, not the file's
+  struct Case {
+    const char* what;
+    unsigned file_mode;
+    unsigned journal_gid;
+    bool honoured;
+  } const cases[] = {
+      {"the file's group, which may write the file", 0664, kClass, true},
+      {"another group, while the file's group may write it", 0664, kOther, false},
+      {"another group, while anyone may write the file", 0666, kOther, true},
+  };
+  const std::string journal = CommittedJournal(kRows, MakeList({"3 A"}));
+  for (const Case& c : cases) {
+    PutFile(kTxt, kRows);
+    Own(kTxt, kA, kClass, c.file_mode);
+    PutFile(kJournal, journal);
+    Own(kJournal, kA, c.journal_gid, 0664);
+    Ran ran = RunProgram("1 4 2 0", AsUser(kA, kA));
+    if (c.honoured) {
+      EXPECT_EQ(GetFile(kTxt), kRows + R("3", "A")) << c.what;
+      EXPECT_EQ(GetFile(kJournal), std::nullopt) << c.what;
+      continue;
+    }
+    EXPECT_EQ(ran.out.find(kUntrustedIgnored), 0u) << c.what << Utf8(ran.out);
+    EXPECT_EQ(GetFile(kTxt), kRows) << c.what;
+    EXPECT_TRUE(GetFile(kJournal) == journal) << c.what;
+  }
+}
+
 // Whatever B made at the journal's name (a file A could write, one A could
 // not, a directory) is left as it was; A's append and clear refuse rather
 // than write into it or go on without a journal.

@@ -92,4 +92,46 @@ TEST_F(TemporaryFiles, LeftoversAreRemovedUnderTheLockOnly) {
   }
 }
 
+// The digits are the sixteen a draw may give, '0' to '9' and 'a' to 'f'
+// (two names in three hold an 'f'): a leftover with any of them goes, and
+// one with the byte just beyond either range stays.
+TEST_F(TemporaryFiles, LeftoversOfEveryHexadecimalDigitAreRemoved) {
+  const std::string removed[] = {TempName("0123456789abcdef"), TempName("ffffffffffffffff")};
+  const std::string kept[] = {TempName("000000000000000g"), TempName("000000000000000:"),
+                              TempName("000000000000000`")};
+  PutFile(kCsv, "old\n");
+  for (const std::string& name : removed) PutFile(name, "left\n");
+  for (const std::string& name : kept) PutFile(name, "kept\n");
+  RunSession(MakeList({"1 A"}) + "8 1 0");
+  EXPECT_EQ(GetFile(kCsv), R("1", "A"));
+  for (const std::string& name : removed) EXPECT_EQ(GetFile(name), std::nullopt) << name;
+  for (const std::string& name : kept) EXPECT_EQ(GetFile(name), "kept\n") << name;
+}
+
+// A file made without a name that cannot be linked in (no /proc, no
+// privilege: EPERM) is made again under a name, and the export is done; a
+// name some other file took meanwhile (EEXIST) is drawn again instead.
+TEST_F(TemporaryFiles, AFileWithoutANameThatCannotBeLinkedIsMadeUnderAName) {
+  struct Case {
+    const char* what;
+    int error;
+    long opens;  // temporary files made
+    long links;  // names tried for the unnamed one
+  } const cases[] = {
+      {"a link refused", EPERM, 2, 1},
+      {"a name taken", EEXIST, 1, 2},
+  };
+  for (const Case& c : cases) {
+    PutFile(kCsv, "old\n");
+    InjectFaults faults;
+    faults.Fail("link export-temp", 1, c.error);
+    std::string out = RunSession(MakeList({"1 A"}) + "8 1 0");
+    EXPECT_EQ(out.find(Gbk("无法")), std::string::npos) << c.what << Utf8(out);
+    EXPECT_EQ(GetFile(kCsv), R("1", "A")) << c.what;
+    EXPECT_EQ(ListDir(), std::string(kCsv) + " ") << c.what;
+    EXPECT_EQ(CountCalls(faults.calls, "open export-temp"), c.opens) << c.what;
+    EXPECT_EQ(CountCalls(faults.calls, "link export-temp"), c.links) << c.what;
+  }
+}
+
 }  // namespace
