@@ -102,7 +102,6 @@ TEST_F(Journal, OnlyTheProgramsOwnUncommittedJournalIsRemoved) {
       {"zeros where a header belongs", std::string(32, '\0') + row, false},
       {"another program's journal", std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) + row,
        false},
-      {"a byte of the magic word wrong", "SRJOURM2" + committed.substr(8), false},
   };
   for (const Case& c : cases) {
     PutFile(kTxt, kOldStudents);
@@ -186,16 +185,18 @@ std::string WithWrongMagic(const std::string& journal, std::size_t byte) {
 }
 
 // Lengths and check word that agree do not commit rows under a magic word
-// that is not the journal's: such a file was never written as a journal,
-// and the students file is not touched by it.
+// that is not the journal's: such a file was never written as a journal of
+// the program's, so the students file is not touched by it, and it is left
+// as it is.
 TEST_F(Journal, AJournalWhoseMagicWordIsWrongIsNeverApplied) {
   const std::string journal = CommittedJournal(kOldStudents, TypedList(5));
   for (std::size_t byte : {0u, 3u, 7u}) {
     PutFile(kJournal, WithWrongMagic(journal, byte));
     PutFile(kTxt, kOldStudents);
-    RunSession("0");
+    std::string out = RunSession("0");
     EXPECT_EQ(GetFile(kTxt), kOldStudents) << "magic byte " << byte;
-    EXPECT_EQ(GetFile(kJournal), std::nullopt) << "magic byte " << byte;
+    EXPECT_EQ(GetFile(kJournal), WithWrongMagic(journal, byte)) << "magic byte " << byte;
+    EXPECT_EQ(out.find(kUntrustedIgnored), 0u) << "magic byte " << byte << Utf8(out);
   }
   // The same journal, whole, is applied.
   PutFile(kJournal, journal);

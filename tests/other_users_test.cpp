@@ -84,7 +84,9 @@ TEST_F(OtherUsers, AJournalPlantedByAnotherUserIsNeverHonoured) {
 
 // A's append was killed after its journal was committed; root's next start
 // completes it: the journal of the file's owner is as good as root's own.
+// In a directory without the sticky bit, where root writes A's files.
 TEST_F(OtherUsers, RootCompletesTheJournalOfTheFilesOwner) {
+  ASSERT_EQ(chmod(".", 0777), 0);
   const std::string journal = CommittedJournal(kRows, MakeList({"3 A"}));
   PutFile(kTxt, kRows);
   Own(kTxt, kA, kA, 0644);
