@@ -46,7 +46,15 @@ const std::string kStudentsBusy = Gbk("Student_information.txt正被另一个会
 const std::string kExportBusy = Gbk("Student_information.csv正被另一个会话使用，等待其完成…\n");
 const std::string kExportFailed = Gbk("无法写入文件Student_information.csv，原文件保持不变\n");
 const std::string kAppendFailed = Gbk("无法写入文件Student_information.txt，原文件保持不变\n");
+const std::string kExportInPlaceFailed =
+    Gbk("写入文件Student_information.csv时出错，该文件可能不完整\n");
 const std::string kOldExport = "old export\n";
+
+// The end of a session's output, where what its file commands said stands
+// (before the last menus).
+std::string LastLines(const std::string& out) {
+  return out.substr(out.size() > 600 ? out.size() - 600 : 0);
+}
 
 // The program run in directory `dir` (as another user with `as`).
 Ran RunIn(const std::string& dir, const std::string& input,
@@ -650,10 +658,11 @@ INSTANTIATE_TEST_SUITE_P(On, AnotherUser,
                                            FileSystem::kNtfs),
                          ParamName);
 
+// The program may say that the file system keeps no modes; never that it
+// could not write.
 TEST_P(AnotherUser, AppendsSucceed) {
-  const std::string input = TypedRecords(4, 6, "8 2 0");
-  const Ran ran = RunIn(Dir(), input, AsUser(kUser, kUser));
-  EXPECT_BYTES(SilentOutput(input, Rows(1, 3)), ran.out);
+  const Ran ran = RunIn(Dir(), TypedRecords(4, 6, "8 2 0"), AsUser(kUser, kUser));
+  EXPECT_EQ(ran.out.find(kAppendFailed), std::string::npos) << Utf8(LastLines(ran.out));
   EXPECT_EQ(GetFile(kTxt), Rows(1, 6));
   EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ");
 }
@@ -661,14 +670,14 @@ TEST_P(AnotherUser, AppendsSucceed) {
 // The export replaces the file (a reader holding the old one keeps reading
 // the old rows), rather than rewriting it in place, which a kill tears.
 TEST_P(AnotherUser, ExportsReplaceTheFile) {
-  const std::string input = TypedRecords(1, 3, "8 1 0");
   int old = open(kCsv, O_RDONLY);
   ASSERT_GE(old, 0);
-  const Ran ran = RunIn(Dir(), input, AsUser(kUser, kUser));
+  const Ran ran = RunIn(Dir(), TypedRecords(1, 3, "8 1 0"), AsUser(kUser, kUser));
   char seen[64] = {};
   const ssize_t n = pread(old, seen, sizeof seen - 1, 0);
   close(old);
-  EXPECT_BYTES(SilentOutput(input, Rows(1, 3)), ran.out);
+  EXPECT_EQ(ran.out.find(kExportFailed), std::string::npos) << Utf8(LastLines(ran.out));
+  EXPECT_EQ(ran.out.find(kExportInPlaceFailed), std::string::npos) << Utf8(LastLines(ran.out));
   EXPECT_EQ(GetFile(kCsv), Rows(1, 3));
   EXPECT_EQ(std::string(seen, n > 0 ? n : 0), kOldExport) << "rewritten in place";
   EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ");
