@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -54,6 +55,13 @@ void Redirect(const std::string& out, const std::string& err) {
   args.push_back(nullptr);
   execv(args[0], args.data());
   _exit(127);
+}
+
+// In the child that becomes a driver or sshd: should the test program die
+// (a timeout, a signal), so does it, rather than spin or serve on its own.
+void EndWithTheTest(pid_t test) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != test) _exit(125);
 }
 
 std::string FirstLine(const std::string& text) {
@@ -360,8 +368,10 @@ bool Mounted::StartSshd(std::string* why) {
                         "PidFile none\n"
                         "Subsystem sftp internal-sftp\n");
     const std::string log = scratch_ + "/sshd.log";
+    const pid_t test = getpid();
     pid_t pid = fork();
     if (pid == 0) {
+      EndWithTheTest(test);
       Redirect(log, log + ".err");
       Exec({sshd, "-D", "-f", config, "-E", log});
     }
@@ -427,8 +437,10 @@ bool Mounted::StartDriver(const std::vector<std::string>& argv, const std::strin
   std::vector<std::string> resolved = argv;
   resolved[0] = FindTool(argv[0]);
   const std::string log = scratch_ + "/driver" + std::to_string(drivers_.size()) + ".log";
+  const pid_t test = getpid();
   pid_t pid = fork();
   if (pid == 0) {
+    EndWithTheTest(test);
     Redirect(log, log);
     Exec(resolved);
   }
