@@ -130,6 +130,27 @@ class Promises : public ::testing::TestWithParam<FileSystem> {
 
   std::string Dir(int computer = 0) const { return folder_.Dir(computer); }
 
+  // What the next start left after an append ended early: the old file or
+  // the whole append, and nothing beside it.  fusefat refuses some writes at
+  // the end of a file that was open before (EPERM), so that the start may
+  // not complete an append: it keeps the journal then, says so, and the
+  // file holds no bytes but the old ones and a first part of the rows.
+  ::testing::AssertionResult LeftWholeOrSaid(const std::string& old_rows,
+                                             const std::string& complete, const Ran& next) const {
+    const std::string now = GetFile(kTxt).value_or("(none)");
+    const std::string listing = ListDir();
+    if ((now == old_rows || now == complete) && listing == std::string(kTxt) + " ") {
+      return ::testing::AssertionSuccess();
+    }
+    const bool kept = GetParam() == FileSystem::kFat &&
+                      listing == std::string(kTxt) + " " + kJournal + " " &&
+                      next.out.find(Gbk("无法完成上次中断的追加，")) != std::string::npos &&
+                      now.size() >= old_rows.size() && complete.compare(0, now.size(), now) == 0;
+    if (kept) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "a file of " << now.size() << " bytes, neither old nor "
+                                         << "whole, beside it: " << listing;
+  }
+
   ClassFolder folder_;
 };
 
@@ -162,6 +183,28 @@ std::string ManyUtf8(int count) {
   std::string rows;
   for (int i = 1; i <= count; ++i) rows += std::to_string(10000 + i) + " 张伟 1 20 80\n";
   return rows;
+}
+
+// On a file system that promises less for a power cut or a stick pulled out
+// (no journal of its own, or FUSE that syncs and renames as it may), the
+// person at the terminal is told so once, after the first command that
+// writes there; elsewhere never.  The file commands' own lines are as ever.
+TEST_P(Promises, APersonIsToldOnceWhereTheFileSystemPromisesLess) {
+  const bool less = GetParam() == FileSystem::kFat || GetParam() == FileSystem::kExfat ||
+                    GetParam() == FileSystem::kNtfs;
+  ASSERT_TRUE(Put(kTxt, Rows(1, 2)));
+  const std::string here = std::filesystem::current_path().string();
+  ASSERT_EQ(chdir(Dir().c_str()), 0);
+  const AtTerminal got = RunSessionAtTerminal(TypedRecords(3, 4, "8 2 8 1 8 2 0"));
+  const std::string full = std::filesystem::current_path().string() + "/" + kTxt;
+  ASSERT_EQ(chdir(here.c_str()), 0);
+  const std::string told = Gbk("文件系统不能保证断电或直接拔出时改动完整，拔出前请先安全弹出\n");
+  EXPECT_EQ(CountOf(got.status, told), less ? 1u : 0u) << Utf8(got.status);
+  if (less) {
+    EXPECT_NE(got.status.find(status::Appended(full, 2, 0) + Gbk(full + "所在的")),
+              std::string::npos)
+        << Utf8(got.status);
+  }
 }
 
 // Load, append, export, clear and append again, on a GBK and on UTF-8
@@ -283,11 +326,14 @@ TEST_P(Promises, AKilledAppendLeavesTheOldFileOrTheWholeAppend) {
     }
     kill(pid, SIGKILL);
     Wait(pid);
-    EXPECT_EQ(RunIn(Dir(), "0").status, 0) << "kill " << k;
+    const Ran next = RunIn(Dir(), "0");
+    EXPECT_EQ(next.status, 0) << "kill " << k;
+    EXPECT_TRUE(LeftWholeOrSaid(old_rows, complete, next)) << "kill " << k;
     const std::string now = GetFile(kTxt).value_or("(none)");
-    EXPECT_TRUE(now == old_rows || now == complete)
-        << "kill " << k << ": a file of " << now.size() << " bytes, neither old nor whole";
-    EXPECT_EQ(ListDir(), std::string(kTxt) + " ") << "kill " << k;
+    if (GetFile(kJournal).has_value()) {
+      std::remove(kJournal);
+      continue;
+    }
     EXPECT_EQ(RunIn(Dir(), "1 4 8 2 0").status, 0) << "kill " << k;
     EXPECT_TRUE(GetFile(kTxt) == now) << "kill " << k << ": loading and appending back changed it";
     std::remove(kJournal);
@@ -363,11 +409,10 @@ TEST_P(Promises, AnAppendEndedAtAnyCallIsCompletedOrUndoneAtTheNextStart) {
     ASSERT_LT(n, 500) << "the append never came to its end";
     ASSERT_TRUE(Put(kTxt, old_rows));
     const bool ended = EndedBeforeCall(n, session);
-    EXPECT_EQ(RunIn(Dir(), "0").status, 0) << "call " << n;
+    const Ran next = RunIn(Dir(), "0");
+    EXPECT_EQ(next.status, 0) << "call " << n;
+    EXPECT_TRUE(LeftWholeOrSaid(old_rows, complete, next)) << "ended at call " << n;
     const std::string now = GetFile(kTxt).value_or("(none)");
-    EXPECT_TRUE(now == old_rows || now == complete)
-        << "ended at call " << n << ": a file of " << now.size() << " bytes, neither old nor whole";
-    EXPECT_EQ(ListDir(), std::string(kTxt) + " ") << "ended at call " << n;
     if (ended) {
       EXPECT_TRUE(now == complete) << "the append that ran to its end (" << n - 1 << " calls)";
       break;

@@ -100,6 +100,11 @@ class JournalReads : public InTempDir {
   }
 };
 
+// The journal: a header of 16 bytes (a mark, the old length), the rows, and
+// a trailer of 32 (a mark, the rows' length, their sum, a check).
+constexpr long long kRowsAt = 16;
+constexpr long long kTrailer = 32;
+
 const std::string kOld = Rows(1, 3);
 // Rows in three pieces of the journal's copy (64 KiB each).
 const std::string kList = TypedRecords(10, 3000, "");
@@ -124,10 +129,10 @@ TEST_F(JournalReads, AnAppendWritesNothingThatCameBackChanged) {
     const char* what;
     long long at;
   } bytes[] = {
-      {"the first row's first byte", 32},
-      {"a byte of the tenth row", 32 + 44 * 9 + 3},
-      {"a byte of the second piece", 32 + 70000},
-      {"the last row's line break", 32 + rows - 1},
+      {"the first row's first byte", kRowsAt},
+      {"a byte of the tenth row", kRowsAt + 44 * 9 + 3},
+      {"a byte of the second piece", kRowsAt + 70000},
+      {"the last row's line break", kRowsAt + rows - 1},
   };
   for (const auto& b : bytes) {
     PutFile(kTxt, kOld);
@@ -146,13 +151,17 @@ TEST_F(JournalReads, AnAppendWritesNothingThatCameBackChanged) {
 }
 
 // A journal that a killed append left, committed, with none of its rows in
-// the file or half of them: whatever byte of the header or of the rows
-// comes back changed, the start leaves both files as they are, and the next
-// start, where nothing is changed, completes the append.
+// the file or half of them: whatever byte of the header, the trailer's
+// numbers or the rows comes back changed, the start leaves both files as
+// they are, and the next start, where nothing is changed, completes the
+// append.  The trailer's mark changed makes it a journal never committed,
+// which the start removes when the file holds none of its rows: the file is
+// whole, as before the append.
 TEST_F(JournalReads, TheNextStartCompletesNothingThatCameBackChanged) {
   const std::string journal = CommittedJournal(kOld, kList);
-  ASSERT_EQ(journal.size(), 32 + kRows.size());
+  ASSERT_EQ(journal.size(), kRowsAt + kRows.size() + kTrailer);
   const long long half = static_cast<long long>(kRows.size() / 2);
+  const long long trailer = kRowsAt + static_cast<long long>(kRows.size());
   const struct {
     const char* what;
     std::string file;
@@ -164,13 +173,11 @@ TEST_F(JournalReads, TheNextStartCompletesNothingThatCameBackChanged) {
     const char* what;
     long long at;
   } bytes[] = {
-      {"the header's mark", 0},
-      {"the old length", 8},
-      {"the rows' length", 16},
-      {"the check", 24},
-      {"the first row", 32 + 5},
-      {"a row past the half", 32 + half + 7},
-      {"the last row", 32 + static_cast<long long>(kRows.size()) - 3},
+      {"the header's mark", 0},          {"the old length", 8},
+      {"the first row", kRowsAt + 5},    {"a row past the half", kRowsAt + half + 7},
+      {"the last row", trailer - 3},     {"the trailer's mark", trailer},
+      {"the rows' length", trailer + 8}, {"the rows' sum", trailer + 16},
+      {"the check", trailer + 24},
   };
   for (const auto& s : states) {
     for (const auto& b : bytes) {
@@ -183,6 +190,11 @@ TEST_F(JournalReads, TheNextStartCompletesNothingThatCameBackChanged) {
       EXPECT_TRUE(after == s.file)
           << what << ": the students file now has " << after.size() << " bytes";
       const std::optional<std::string> left = GetFile(kJournal);
+      const bool never_committed = b.at == trailer && s.file == kOld;
+      if (never_committed) {
+        EXPECT_EQ(left, std::nullopt) << what;
+        continue;
+      }
       EXPECT_TRUE(left == journal)
           << what << ": the journal was " << (left.has_value() ? "changed" : "removed");
       RunSession("0");

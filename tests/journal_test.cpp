@@ -141,64 +141,47 @@ TEST_F(Journal, ACommittedJournalCutShortIsKeptWhileTheFileHoldsItsRows) {
 }
 
 // Only a trailer whose check word matches the lengths and the sum commits
-// the rows: a wrong one is a trailer never written whole, and the file was
-// not touched.  Rows that differ from their sum (a file system that gave
-// back other bytes than it was given) are never copied: both files stay,
-// and one line says why.
+// the rows.  A journal without one (its mark changed) was never committed:
+// the file was not touched, and it goes.  A trailer whose numbers disagree
+// was written whole, and so was damaged since, or read back wrong; and rows
+// that differ from their sum are what a file system gave back other than it
+// was given.  Neither is ever applied: both files stay, and one line says
+// why, for every command that meets them.
 TEST_F(Journal, OnlyRowsThatMatchTheirCommittedSumAreApplied) {
   const std::string journal = CommittedJournal(kOldStudents, TypedList(5));
-  const std::size_t check = journal.size() - 8;
-  for (std::size_t at : {check, check + 7, check - 8, journal.size() - 24}) {
-    std::string wrong = journal;
-    wrong[at] = static_cast<char>(wrong[at] ^ 0x10);
-    PutFile(kJournal, wrong);
-    PutFile(kTxt, kOldStudents);
-    RunSession("0");
-    EXPECT_EQ(GetFile(kTxt), kOldStudents) << "trailer byte " << at;
-    EXPECT_EQ(GetFile(kJournal), std::nullopt) << "trailer byte " << at;
-  }
-  std::string other = journal;
-  other[20] = 'X';
-  PutFile(kJournal, other);
+  const std::size_t trailer = journal.size() - 32;
+  std::string unmarked = journal;
+  unmarked[trailer] = static_cast<char>(unmarked[trailer] ^ 0x10);
+  PutFile(kJournal, unmarked);
   PutFile(kTxt, kOldStudents);
-  for (const char* command : {"0", "8 2 0"}) {
-    std::string out = RunSession(TypedList(2) + command);
-    EXPECT_NE(out.find(JournalOtherBytes(kJournal)), std::string::npos) << command << Utf8(out);
-    EXPECT_EQ(GetFile(kTxt), kOldStudents) << command;
-    EXPECT_EQ(GetFile(kJournal), other) << command;
+  RunSession("0");
+  EXPECT_EQ(GetFile(kTxt), kOldStudents);
+  EXPECT_EQ(GetFile(kJournal), std::nullopt);
+  const struct {
+    const char* what;
+    std::size_t at;
+  } wrong[] = {
+      {"the old length", 8},
+      {"a row", 20},
+      {"the rows' length", trailer + 8},
+      {"the rows' sum", trailer + 16},
+      {"the check word", trailer + 24},
+      {"the check word's last byte", trailer + 31},
+  };
+  for (const auto& w : wrong) {
+    std::string other = journal;
+    other[w.at] = static_cast<char>(other[w.at] ^ 0x10);
+    PutFile(kJournal, other);
+    PutFile(kTxt, kOldStudents);
+    for (const char* command : {"0", "8 2 0"}) {
+      std::string out = RunSession(TypedList(2) + command);
+      EXPECT_NE(out.find(JournalOtherBytes(kJournal)), std::string::npos)
+          << w.what << ", " << command << Utf8(out);
+      EXPECT_EQ(GetFile(kTxt), kOldStudents) << w.what << ", " << command;
+      EXPECT_EQ(GetFile(kJournal), other) << w.what << ", " << command;
+    }
   }
   // The same journal, whole, is applied: the tests above are not vacuous.
-  PutFile(kJournal, journal);
-  RunSession("0");
-  EXPECT_EQ(GetFile(kTxt), kOldStudents + R("2", "N") + R("3", "N") + R("4", "N") + R("5", "N"));
-}
-
-// `journal` with one byte of its magic word changed and nothing else wrong:
-// the only place that knows where the magic word lies, so that a journal
-// format that grows more checks keeps this a journal wrong in its magic only.
-std::string WithWrongMagic(const std::string& journal, std::size_t byte) {
-  constexpr std::size_t kMagicBytes = 8;
-  EXPECT_LT(byte, kMagicBytes);
-  std::string wrong = journal;
-  wrong[byte] = static_cast<char>(wrong[byte] ^ 0x01);
-  return wrong;
-}
-
-// Lengths and check word that agree do not commit rows under a magic word
-// that is not the journal's: such a file was never written as a journal of
-// the program's, so the students file is not touched by it, and it is left
-// as it is.
-TEST_F(Journal, AJournalWhoseMagicWordIsWrongIsNeverApplied) {
-  const std::string journal = CommittedJournal(kOldStudents, TypedList(5));
-  for (std::size_t byte : {0u, 3u, 7u}) {
-    PutFile(kJournal, WithWrongMagic(journal, byte));
-    PutFile(kTxt, kOldStudents);
-    std::string out = RunSession("0");
-    EXPECT_EQ(GetFile(kTxt), kOldStudents) << "magic byte " << byte;
-    EXPECT_EQ(GetFile(kJournal), WithWrongMagic(journal, byte)) << "magic byte " << byte;
-    EXPECT_EQ(out.find(kUntrustedIgnored), 0u) << "magic byte " << byte << Utf8(out);
-  }
-  // The same journal, whole, is applied.
   PutFile(kJournal, journal);
   RunSession("0");
   EXPECT_EQ(GetFile(kTxt), kOldStudents + R("2", "N") + R("3", "N") + R("4", "N") + R("5", "N"));

@@ -64,7 +64,7 @@ class LockFiles : public InTempDir {};
 // Locks whose holders are gone are removed, each with its line, and the
 // command goes on: a process of this computer that no longer runs, another
 // computer's lock older than ten minutes, and a lock that names no holder
-// and was written more than a moment ago.
+// for a second (a holder names itself at once).
 TEST_F(LockFiles, ALockWhoseHolderIsGoneIsRemovedWithALine) {
   const std::string gone = std::to_string(GonePid());
   struct Case {
@@ -77,7 +77,7 @@ TEST_F(LockFiles, ALockWhoseHolderIsGoneIsRemovedWithALine) {
        StaleLine(Host(), gone)},
       {"another computer's, eleven minutes old", "far-away 4242\n", 11 * 60,
        StaleLine("far-away", "4242")},
-      {"one that names no holder", "", 3, StaleLine("?", "?")},
+      {"one that names no holder", "", 0, StaleLine("?", "?")},
   };
   for (const Case& c : cases) {
     // Found at the start, and found by a command (another session was

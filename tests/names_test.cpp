@@ -282,7 +282,7 @@ TEST_F(SharedDirectory, LongNamesHaveCompanionsOfTheirOwn) {
     {
       InjectFaults stop;
       stop.Fail("write students");
-      stop.Fail("truncate students");
+      stop.Fail("remove journal");
       RunSession(kList + "8 2 0");
     }
     EXPECT_EQ(GetFile(students), kRows) << length;
@@ -314,7 +314,7 @@ TEST_F(SharedDirectory, ASpentJournalThatCannotBeRemovedStopsOnlyAppends) {
   {
     InjectFaults stop;
     stop.Fail("write students");
-    stop.Fail("truncate students");
+    stop.Fail("remove journal");
     RunSession(kList + "8 2 0");
   }
   const std::string journal = "../root/students-journal";

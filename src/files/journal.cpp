@@ -72,6 +72,7 @@ struct Found {
     kForeign,      // not the program's
     kUncommitted,  // the program's, from an append that had not touched the file
     kCommitted,
+    kDamaged,  // committed, but its numbers do not agree: damaged, or read back wrong
   } kind = Kind::kForeign;
   uint64_t old_length = 0;
   uint64_t rows_at = 0;
@@ -101,10 +102,16 @@ bool Read(os::File& j, uint64_t size, Found* f) {
     if (j.ReadAt(tail, kTrailer, size - kTrailer) != static_cast<long>(kTrailer)) return false;
     const uint64_t rows = GetU64(tail + 8);
     const uint64_t sum = GetU64(tail + 16);
-    if (std::memcmp(tail, kCommitted, sizeof kCommitted) == 0 &&
-        rows == size - kHeader - kTrailer && GetU64(tail + 24) == Check(f->old_length, rows, sum)) {
-      *f = Found{Found::Kind::kCommitted, f->old_length, kHeader, rows, true, sum};
-    }
+    // The trailer is written last and whole: a journal that ends in one
+    // whose numbers disagree was not cut off by a kill.
+    if (std::memcmp(tail, kCommitted, sizeof kCommitted) != 0) return true;
+    f->kind =
+        rows == size - kHeader - kTrailer && GetU64(tail + 24) == Check(f->old_length, rows, sum)
+            ? Found::Kind::kCommitted
+            : Found::Kind::kDamaged;
+    f->rows_length = rows;
+    f->summed = true;
+    f->rows_sum = sum;
     return true;
   }
   if (want == kHeaderBefore && std::memcmp(head, kMagicBefore, sizeof kMagicBefore) == 0) {
@@ -167,10 +174,22 @@ bool RowsBegin(os::File& journal, uint64_t rows_at, os::File& file, uint64_t off
 
 enum class Copied { kDone, kFailed, kOtherBytes };
 
-// Copies the rows that `students`, now `size` bytes, lacks of journal `f`,
-// each read back as it was written first, and reads the file back after.
-// Cut back to `size` when the file read back other bytes.
-Copied CompleteRows(os::File& journal, const Found& f, os::File& students, uint64_t size) {
+// Opens `path` for reading back what `written` wrote, through a descriptor
+// of its own: some drivers (fusefat) give the writer's descriptor back other
+// bytes than it wrote, where another one reads them right.
+bool OpenToReadBack(const char* path, os::File& written, os::Role role, os::File* reader) {
+  os::Info a;
+  os::Info b;
+  return reader->Open(path, os::Mode::kRead, role) && reader->GetInfo(&a) && written.GetInfo(&b) &&
+         a.device == b.device && a.inode == b.inode;
+}
+
+// Copies the rows that `students` (at `students_path`), now `size` bytes,
+// lacks of journal `f`, each read back as it was written first, and reads
+// the file back after.  Cut back to `size` when the file read back other
+// bytes.
+Copied CompleteRows(os::File& journal, const Found& f, os::File& students,
+                    const char* students_path, uint64_t size) {
   uint64_t sum = 0;
   const uint64_t done = size - f.old_length;
   if (f.summed) {
@@ -181,8 +200,14 @@ Copied CompleteRows(os::File& journal, const Found& f, os::File& students, uint6
     return Copied::kFailed;
   }
   if (!f.summed) return Copied::kDone;
-  if (!SumOf(students, f.old_length, f.rows_length, &sum)) return Copied::kFailed;
-  if (sum == f.rows_sum) return Copied::kDone;
+  // What the file holds now, read back: the rows, and nothing after them.
+  os::File check;
+  os::Info now;
+  if (!OpenToReadBack(students_path, students, os::Role::kStudents, &check) ||
+      !check.GetInfo(&now) || !SumOf(check, f.old_length, f.rows_length, &sum)) {
+    return Copied::kFailed;
+  }
+  if (sum == f.rows_sum && now.size == f.old_length + f.rows_length) return Copied::kDone;
   return students.Truncate(size) && students.Sync() ? Copied::kOtherBytes : Copied::kFailed;
 }
 
@@ -238,6 +263,12 @@ Settled Stale(Console& io, const char* path) {
   return Settled::kLeft;
 }
 
+Settled OtherBytes(Console& io, const char* path) {
+  WriteFilled(io.out, {text::kJournalOtherBytes}, {StatusArg::Name(path)});
+  io.out.Put('\n');
+  return Settled::kLeft;
+}
+
 Settled Unfinished(Console& io, const char* path) {
   SayUnfinished(io, path);
   return Settled::kLeft;
@@ -259,7 +290,8 @@ bool JournalPathOf(const char* students, Path* journal) {
   return CompanionOf(students, "-journal", journal);
 }
 
-Settled SettleJournal(Console& io, const char* path, os::File& students, const os::Info& now) {
+Settled SettleJournal(Console& io, const char* path, os::File& students, const char* students_path,
+                      const os::Info& now) {
   // A link, a directory, a pipe is no journal, and is not even opened.
   os::Info seen;
   if (!os::StatNoFollow(path, &seen)) {
@@ -283,6 +315,7 @@ Settled SettleJournal(Console& io, const char* path, os::File& students, const o
   if (f.kind == Found::Kind::kForeign || (info.size < kHeader && info.uid != os::UserId())) {
     return Settled::kUntrusted;
   }
+  if (f.kind == Found::Kind::kDamaged) return OtherBytes(io, path);
   if (f.kind == Found::Kind::kUncommitted) {
     // Never committed, the append had not touched the file; but a committed
     // journal cut short from outside looks so too, and its file may hold a
@@ -302,15 +335,13 @@ Settled SettleJournal(Console& io, const char* path, os::File& students, const o
   }
   if (now.size - f.old_length < f.rows_length) {
     // The file is durable, whole, before the journal that could complete it goes.
-    switch (CompleteRows(journal, f, students, now.size)) {
+    switch (CompleteRows(journal, f, students, students_path, now.size)) {
       case Copied::kDone:
         break;
       case Copied::kFailed:
         return Unfinished(io, path);
       case Copied::kOtherBytes:
-        WriteFilled(io.out, {text::kJournalOtherBytes}, {StatusArg::Name(path)});
-        io.out.Put('\n');
-        return Settled::kLeft;
+        return OtherBytes(io, path);
     }
   } else if (!students.Sync()) {
     // The rows are all there, but perhaps not yet on the disk: the append
@@ -373,9 +404,12 @@ bool Journal::Commit(uint64_t rows_length) {
          SyncDirectoryOf(path_);
 }
 
-Journal::Applied Journal::Apply(os::File& students, uint64_t rows_length) {
+Journal::Applied Journal::Apply(os::File& students, const char* students_path,
+                                uint64_t rows_length) {
   const Found f{Found::Kind::kCommitted, old_length_, kHeader, rows_length, true, sum_.Value()};
-  switch (CompleteRows(file_, f, students, old_length_)) {
+  os::File rows;
+  if (!OpenToReadBack(path_, file_, os::Role::kJournal, &rows)) return Applied::kFailed;
+  switch (CompleteRows(rows, f, students, students_path, old_length_)) {
     case Copied::kDone:
       return Applied::kDone;
     case Copied::kFailed:

@@ -55,8 +55,9 @@ void SaySpentNotAppended(Console& io, const char* journal);
 
 // Settles what an ended append left at `journal` for the students file open
 // as `students` (for writing, where the user may write it; its lock held by
-// the caller), whose state is `now`.
-Settled SettleJournal(Console& io, const char* journal, os::File& students, const os::Info& now);
+// the caller) at `students_path`, whose state is `now`.
+Settled SettleJournal(Console& io, const char* journal, os::File& students,
+                      const char* students_path, const os::Info& now);
 
 // The journal of one append.
 class Journal {
@@ -79,10 +80,10 @@ class Journal {
   bool Commit(uint64_t rows_length);
 
   enum class Applied { kDone, kFailed, kOtherBytes };
-  // Copies the rows to the end of `students` and syncs it; kOtherBytes when
-  // the journal or the file read back other bytes than were written (the
-  // file is then cut back, or left as it was).
-  Applied Apply(os::File& students, uint64_t rows_length);
+  // Copies the rows to the end of `students` (at `students_path`) and syncs
+  // it; kOtherBytes when the journal or the file read back other bytes than
+  // were written (the file is then cut back, or left as it was).
+  Applied Apply(os::File& students, const char* students_path, uint64_t rows_length);
   // Removes the journal; also when the append was given up.
   void Discard();
 

@@ -13,7 +13,7 @@ namespace {
 constexpr unsigned kPollMilliseconds = 100;
 // Longer than any command takes, shorter than anyone waits for one.
 constexpr uint64_t kStaleSeconds = 600;
-constexpr uint64_t kUnnamedSeconds = 2;
+constexpr unsigned kUnnamedMilliseconds = 1000;
 
 // Who holds a lock, as its file says.
 struct Holder {
@@ -53,19 +53,29 @@ Seen ReadHolder(const char* path, Holder* h) {
   return Seen::kHolder;
 }
 
-// Whether the lock `h` has no holder any more: a process of this computer
-// that runs no longer (or this very one, which holds no lock between its
-// commands), or a lock older than any command takes.  One that names no
-// holder is stale after a few seconds: a holder writes its name right after
-// making it.
-bool Stale(const Holder& h, Seen seen, const char* host) {
-  // Made when it was last written, which only its holder does.
+// Whether the lock `h`, which names its holder, has none any more: a
+// process of this computer that runs no longer (or this very one, which
+// holds no lock between its commands), or a lock older than any command
+// takes (made when it was last written, which only its holder does).
+bool Stale(const Holder& h, const char* host) {
   const uint64_t now = os::Now();
   const uint64_t made = h.info.modified;
-  const uint64_t bound = seen == Seen::kHolder ? kStaleSeconds : kUnnamedSeconds;
-  if (now > made && now - made > bound * os::StampUnitsPerSecond()) return true;
-  if (seen != Seen::kHolder || std::strcmp(h.host, host) != 0) return false;
+  if (now > made && now - made > kStaleSeconds * os::StampUnitsPerSecond()) return true;
+  if (std::strcmp(h.host, host) != 0) return false;
   return h.process == os::ProcessId() || !os::ProcessAlive(h.process);
+}
+
+// Reads the lock file at `path` until it names its holder: a holder writes
+// its name right after making the file, so one that names none for a while
+// (watched, whatever the clocks say) was left so by a kill.  kUnknown then.
+Seen ReadNamedHolder(const char* path, Holder* h) {
+  Seen seen = ReadHolder(path, h);
+  for (unsigned waited = 0; seen == Seen::kUnknown && waited < kUnnamedMilliseconds;
+       waited += kPollMilliseconds) {
+    os::Pause(kPollMilliseconds);
+    seen = ReadHolder(path, h);
+  }
+  return seen;
 }
 
 // Whether a lock file of user `uid` in the directory of `path` can stand for
@@ -103,8 +113,9 @@ void LockFile::RemoveIfStale(Console& io, const char* path) {
   char host[256];
   HostOf(host);
   Holder h;
-  const Seen seen = ReadHolder(path, &h);
-  if (seen != Seen::kGone && MayHold(h.info.uid, path) && Stale(h, seen, host)) {
+  const Seen seen = ReadNamedHolder(path, &h);
+  if (seen != Seen::kGone && MayHold(h.info.uid, path) &&
+      (seen == Seen::kUnknown || Stale(h, host))) {
     RemoveStale(io, path, h);
   }
 }
@@ -133,10 +144,10 @@ bool LockFile::Take(Console& io, const char* path, text::Id waiting) {
     // No place for a lock file: nobody else can have made one either.
     if (!os::LastErrorIsTaken()) return false;
     Holder h;
-    const Seen seen = ReadHolder(path, &h);
+    const Seen seen = ReadNamedHolder(path, &h);
     if (seen == Seen::kGone) continue;
     if (!MayHold(h.info.uid, path)) return false;
-    if (Stale(h, seen, host)) {
+    if (seen == Seen::kUnknown || Stale(h, host)) {
       // One that cannot be removed leaves the command to flock alone.
       if (!RemoveStale(io, path, h)) return false;
       continue;

@@ -6,8 +6,9 @@
 // a share sees: it holds the holder's computer and process ("host pid\n"),
 // and goes when the command is done.  A second session waits while the
 // holder lives, saying so once.  A lock file whose holder is gone (a process
-// of this computer no longer running, or any lock older than ten minutes,
-// which no command takes) is stale: it is removed, with one line, and taken.
+// of this computer no longer running, any lock older than ten minutes, which
+// no command takes, or one that names no holder for a second) is stale: it
+// is removed, with one line, and taken.
 // Where no lock file can be made (a directory the user may not write, a
 // name too long), the command goes on with flock alone, as where the system
 // cannot lock.  The ending signals (HeldSignals) wait while the lock file is

@@ -76,12 +76,29 @@ bool OpenStudents::Open(Use use) {
     if (CompanionOf(path(), "-lock", &lock)) LockFile::RemoveIfStale(io_, lock.c_str());
     if (!JournalPathOf(path(), &journal_) || !os::Exists(journal_.c_str())) return true;
   }
-  // The start and a load only read, and create nothing.
+  // The start and a load only read, and create nothing; but where a journal
+  // is to be completed, they write the file through the one descriptor
+  // that reads it (some drivers, fusefat, refuse a second one's writes).
   const bool reading = use == Use::kStart || use == Use::kLoad;
-  const os::Mode mode = reading ? os::Mode::kRead : os::Mode::kReadAppend;
+  bool completing = use == Use::kStart;
+  if (use == Use::kLoad) {
+    AtName at;
+    completing = FollowName(kStudentsFile, &at) == Refused::kNone &&
+                 JournalPathOf(at.path.c_str(), &journal_) && os::Exists(journal_.c_str());
+  }
   Refused why = Refused::kFailed;
   for (int tries = 0; tries < kLockTries; ++tries) {
-    why = OpenAtName(kStudentsFile, mode, os::Role::kStudents, !reading, &file_, &at_);
+    why = Refused::kNone;
+    if (completing) {
+      why =
+          OpenAtName(kStudentsFile, os::Mode::kReadWrite, os::Role::kStudents, true, &file_, &at_);
+    }
+    // A file the user may only read, or another user's in a shared
+    // directory, is read only: the journal then waits for its writer.
+    if (!completing || why == Refused::kDenied || why == Refused::kOthersFile) {
+      why = OpenAtName(kStudentsFile, reading ? os::Mode::kRead : os::Mode::kReadAppend,
+                       os::Role::kStudents, !reading, &file_, &at_);
+    }
     if (why == Refused::kNone && !JournalPathOf(path(), &journal_)) why = Refused::kFailed;
     if (why != Refused::kNone) break;
     LockOrWait(io_, file_, text::kStudentsBusy);
@@ -123,27 +140,19 @@ bool OpenStudents::StillAtName() {
 
 bool OpenStudents::Settle(Use use) {
   // Decided under the lock: no other session of the program changes the
-  // file or its journal meanwhile.
+  // file or its journal meanwhile.  What this computer held of the file
+  // from before it was locked may be out of date (another computer's
+  // session on a network share).
+  file_.Refresh();
   if (!file_.GetInfo(&info_)) {
     SayNotOpened(use, Refused::kFailed);
     return false;
   }
   const bool reading = use == Use::kStart || use == Use::kLoad;
-  os::File writer;
-  os::File* target = &file_;
-  if (reading && CheckWritable(at_) == Refused::kNone && os::Exists(journal_.c_str())) {
-    // A second descriptor of the same file, which the lock covers; without
-    // it (a file the user may only read) completing the append fails.
-    os::Info w;
-    if (writer.Open(path(), os::Mode::kReadAppend, os::Role::kStudents) && writer.GetInfo(&w) &&
-        w.device == info_.device && w.inode == info_.inode) {
-      target = &writer;
-    }
-  }
   Settled settled;
   {
     HeldSignals hold;
-    settled = SettleJournal(io_, journal_.c_str(), *target, info_);
+    settled = SettleJournal(io_, journal_.c_str(), file_, path(), info_);
   }
   switch (settled) {
     case Settled::kNone:

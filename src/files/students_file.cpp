@@ -201,10 +201,12 @@ bool AppendRows(Console& io, OpenStudents& students, const node* head, const New
   if (ok && out.bytes() > 0) {
     if (!journal.Commit(out.bytes())) {
       ok = false;
-    } else if ((applied = journal.Apply(f, out.bytes())) != Journal::Applied::kDone) {
-      // Cut back; should even that fail, the journal stays and the next
-      // command completes the append.
-      if (!f.Truncate(size)) {
+    } else if ((applied = journal.Apply(f, students.path(), out.bytes())) !=
+               Journal::Applied::kDone) {
+      // Cut back where anything was written; should even that fail, the
+      // journal stays and the next command completes the append.
+      os::Info now;
+      if (!f.GetInfo(&now) || (now.size != size && !f.Truncate(size))) {
         io.Line(text::kAppendFailed);
         return false;
       }

@@ -143,6 +143,7 @@ const char* RoleName(Role role);
 // fails with LastErrorIsLink().
 enum class Mode {
   kRead,           // existing file, reading
+  kReadWrite,      // existing file, reading anywhere, writing at the end
   kReadAppend,     // reading anywhere, writing at the end; created if missing
   kWrite,          // writing from the start; created if missing, not emptied
   kWriteExisting,  // writing from the start; must exist
@@ -217,6 +218,11 @@ class File {
   bool Truncate(uint64_t length);
   bool Seek(uint64_t offset);
   bool GetInfo(Info* info);
+  // Makes the system ask the file system again for the file's size and
+  // stamps, which a network file system's client may hold from before
+  // another computer changed the file; what GetInfo and reads tell after
+  // it is the file as it is.  Nothing on Windows, whose clients ask.
+  void Refresh();
   // Gives the file owner `uid` and group `gid`; fails with a permission error
   // when the user may not (only root gives files away; a user may give a
   // group of their own).  Nothing on Windows.

@@ -257,6 +257,9 @@ bool File::Open(const char* path, Mode mode, Role role) {
     case Mode::kRead:
       flags |= O_RDONLY;
       break;
+    case Mode::kReadWrite:
+      flags |= O_RDWR | O_APPEND;
+      break;
     case Mode::kReadAppend:
       flags |= O_RDWR | O_CREAT | O_APPEND;
       break;
@@ -283,7 +286,14 @@ bool File::Create(const char* path, uint32_t mode, Role role) {
   // says the same once more.
   int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                   static_cast<mode_t>(mode & 0777));
-  if (fd < 0) return Fail();
+  if (fd < 0) {
+    // Some network file systems answer a name taken with a refusal of
+    // their own (sshfs: EPERM): what the name holds says which it was.
+    struct stat st;
+    const int err = errno;
+    errno = err != EEXIST && ::lstat(path, &st) == 0 ? EEXIST : err;
+    return Fail();
+  }
   handle_ = fd;
   return true;
 }
@@ -384,6 +394,21 @@ void Fill(const struct stat& st, Info* info) {
   info->changed = ns(st.st_ctim);
 }
 }  // namespace
+
+void File::Refresh() {
+  // A descriptor opened anew makes a FUSE file system (sshfs) fetch the
+  // file's attributes from its server, and a forced statx passes them to
+  // the kernel, which then holds the file's true size for every descriptor.
+  struct statx sx;
+  char self[64];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", handle_);
+  const int again = ::open(self, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (again >= 0) {
+    ::statx(again, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &sx);
+    ::close(again);
+  }
+  ::statx(handle_, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &sx);
+}
 
 bool File::GetInfo(Info* info) {
   struct stat st;

@@ -462,6 +462,9 @@ bool File::Open(const char* path, Mode mode, Role role) {
   switch (mode) {
     case Mode::kRead:
       break;
+    case Mode::kReadWrite:
+      access = GENERIC_READ | FILE_APPEND_DATA | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
+      break;
     case Mode::kReadAppend:
       access = GENERIC_READ | FILE_APPEND_DATA | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
       disposition = OPEN_ALWAYS;
@@ -620,6 +623,8 @@ bool File::GetInfo(Info* info) {
   }
   return InfoOf(handle_, info);
 }
+
+void File::Refresh() {}
 
 // Owners and permission bits are the file system's business on Windows: a
 // file replaced in its directory takes that directory's rights.

@@ -43,11 +43,12 @@ std::string CommittedJournal(const std::string& students, const std::string& lis
   const std::optional<std::string> before = GetFile(kTxt);
   PutFile(kTxt, students);
   {
-    // The first write to the file fails, and so does cutting it back: the
-    // journal stays, committed, with the file untouched.
+    // The first write to the file fails, and so does removing the journal
+    // that the append gives up: it stays, committed, with the file
+    // untouched.
     InjectFaults stop;
     stop.Fail("write students");
-    stop.Fail("truncate students");
+    stop.Fail("remove journal");
     RunSession(list + "8 2 0");
   }
   std::optional<std::string> journal = GetFile(kJournal);
