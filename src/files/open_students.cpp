@@ -123,7 +123,13 @@ bool OpenStudents::Open(Use use) {
   }
   info_ = at_.info;
   if (use == Use::kAppend || use == Use::kClear) held_.emplace();
+  // Reading starts at the start, wherever settling read (on Windows a read
+  // at an offset moves the file's position too).
   if (!Settle(use)) return false;
+  if (!file_.Seek(0)) {
+    SayNotOpened(use, Refused::kFailed);
+    return false;
+  }
   if (use == Use::kLoad) {
     known::Start(info_.size);
     noting_ = true;
@@ -160,7 +166,7 @@ bool OpenStudents::Settle(Use use) {
     case Settled::kDone:
       // The file may have grown; reading starts again at its start.
       Forget();
-      if (!file_.GetInfo(&info_) || !file_.Seek(0)) {
+      if (!file_.GetInfo(&info_)) {
         SayNotOpened(use, Refused::kFailed);
         return false;
       }
