@@ -6,6 +6,7 @@
       lines) and prints the id and place of those not listed as equivalent
   mutate.py show FILE...              prints every candidate mutant of the files
   mutate.py apply MUTANTS ID TREE      puts mutant ID into the copy at TREE
+                                      and prints it
   mutate.py sync ROOT TREE             makes TREE a copy of ROOT's files
   mutate.py report MUTANTS RESULTS...  the survivors and the score
 
@@ -272,10 +273,16 @@ def negations(mask, line):
 
 
 def mutants_of(path, lines):
-    previous = ";"
+    previous, function = ";", ""
     for number, (line, mask) in enumerate(zip(lines, masks(lines)), 1):
         if mask is None:
             continue
+        if mask[0] not in " }":
+            # A definition's first line: what its mutants are told by.
+            name = re.search(r"([A-Za-z_~][\w:~]*)\s*\(", mask)
+            function = name.group(1) if name else ""
+        elif mask[0] == "}":
+            function = ""
         seen = {line}
         for op, start, end, text in (*comparisons(mask), *operands(mask),
                                      *statements(mask, line, previous), *constants(mask),
@@ -285,14 +292,22 @@ def mutants_of(path, lines):
                 mutated = ""
             if mutated not in seen:
                 seen.add(mutated)
-                yield {"file": path, "line": number, "op": op, "original": line, "mutated": mutated}
+                yield {"file": path, "line": number, "function": function or "(outside functions)",
+                       "op": op, "original": line, "mutated": mutated}
         previous = mask.strip()
 
 
 def key(m):
-    """What names a mutant in equivalent.txt: its line's text, not its number."""
-    return "%s: %s: %s => %s" % (m["file"], m["op"], m["original"].strip(),
-                                 m["mutated"].strip() or "(deleted)")
+    """What names a mutant in equivalent.txt: its function and the text of
+    its line, not the line's number, which unrelated edits change."""
+    return "%s: %s: %s: %s => %s" % (m["file"], m["function"], m["op"], m["original"].strip(),
+                                     m["mutated"].strip() or "(deleted)")
+
+
+def described(m):
+    """A mutant as run.sh prints it: its key with the line's number."""
+    file, rest = key(m).split(": ", 1)
+    return "%s:%d: %s" % (file, m["line"], rest)
 
 
 def read_equivalent(path):
@@ -354,7 +369,7 @@ def command_apply(mutants, wanted, tree):
     lines[m["line"] - 1] = m["mutated"]
     with open(path, "w", encoding="utf-8") as f:
         f.write("\n".join(lines))
-    print(m["file"])
+    print(described(m))
 
 
 def command_sync(root, tree):
@@ -409,8 +424,7 @@ def command_report(mutants, results):
             state = "equivalent" if m["equivalent"] else outcome.get(m["id"], ["not run"])[0]
             counts[state] += 1
             if state == "survived":
-                print("%s:%d: %s: %s => %s" % (m["file"], m["line"], m["op"], m["original"].strip(),
-                                                m["mutated"].strip() or "(deleted)"))
+                print(described(m))
         print("%s: %d of %d candidates: %s" % (file["file"], sum(counts.values()), file["candidates"],
                                                ", ".join("%d %s" % (n, s) for s, n in counts.items() if n)))
         for state in totals:

@@ -66,6 +66,7 @@ cd "$root"
 total=$(wc -l <"$state/queue")
 ((jobs <= total)) || jobs=$total
 echo 0 >"$state/next"
+mkdir "$state/log"
 
 pids=()
 # Restores a worker's file that a mutant had changed.
@@ -80,7 +81,7 @@ restore() {
 # and unmounts what they mounted, so that the next mutant starts clean.
 tidy() {
   local w=$1 exe
-  find /proc -mindepth 2 -maxdepth 2 -name exe -lname "$base/w$w/build/*" 2>/dev/null |
+  { find /proc -mindepth 2 -maxdepth 2 -name exe -lname "$base/w$w/build/*" 2>/dev/null || true; } |
     while read -r exe; do
       exe=${exe#/proc/}
       kill -KILL "${exe%/exe}" 2>/dev/null || true
@@ -132,7 +133,7 @@ prepare() {
     >>"$state/prepare$w.log" 2>&1 || return 1
 }
 
-# The next mutant's id, or failure when none is left.
+# The next mutant's number, id and place, or failure when none is left.
 take() {
   local n
   {
@@ -141,19 +142,19 @@ take() {
     ((n < total)) || return 1
     echo $((n + 1)) >"$state/next"
   } 9>"$state/next.lock"
-  sed -n "$((n + 1))p" "$state/queue"
+  printf '%d\t%s\n' $((n + 1)) "$(sed -n "$((n + 1))p" "$state/queue")"
 }
 
 work() {
-  local w=$1 dir=$base/w$1 next id place file outcome t0 t1 built tested log=$state/w$1.log
+  local w=$1 dir=$base/w$1 next n id place file outcome t0 t1 built tested log
   while next=$(take); do
-    IFS=$'\t' read -r id place <<<"$next"
-    file=${id%:*}
+    IFS=$'\t' read -r n id place <<<"$next"
+    file=${id%:*} log=$state/log/$n.log
     cp "$dir/$file" "$state/w$w.orig"
     echo "$file" >"$state/w$w.file"
-    "${mutate[@]}" apply "$state/mutants" "$id" "$dir" >/dev/null
+    "${mutate[@]}" apply "$state/mutants" "$id" "$dir" >"$log"
     t0=$EPOCHREALTIME
-    if (cd "$dir" && cmake --build --preset release --target "${targets[@]}") >"$log" 2>&1; then
+    if (cd "$dir" && cmake --build --preset release --target "${targets[@]}") >>"$log" 2>&1; then
       built=$(since "$t0")
       t1=$EPOCHREALTIME
       if (cd "$dir" && TMPDIR=$state/tmp$w ctest --preset release "${quick[@]}" -j "$test_jobs" \
@@ -174,8 +175,8 @@ work() {
     fi
     restore "$w"
     printf '%s\t%s\t%s\t%s\n' "$id" "$outcome" "$built" "$tested" >>"$state/results$w"
-    printf '[%d/%d] %-9s %s (%s s, %s s)\n' "$(cat "$state"/results* | wc -l)" "$total" "$outcome" \
-      "$place" "$built" "$tested" >&2
+    printf '[%d/%d] %-9s %s (built in %s s, tested in %s s; log/%d.log)\n' \
+      "$(cat "$state"/results* | wc -l)" "$total" "$outcome" "$place" "$built" "$tested" "$n" >&2
   done
 }
 
@@ -184,7 +185,7 @@ if ((total)); then
   for ((w = 1; w <= jobs; w++)); do spawn prepare "$w"; done
   if ! join; then
     echo "run.sh: a worker does not build, or the quick tests fail on the unmutated tree:" >&2
-    for ((w = 1; w <= jobs; w++)); do tail -n 20 "$state/prepare$w.log" >&2; done
+    for ((w = 1; w <= jobs; w++)); do [[ ! -e $state/prepare$w.log ]] || tail -n 20 "$state/prepare$w.log" >&2; done
     exit 1
   fi
   for f in "${files[@]}"; do
@@ -195,7 +196,7 @@ if ((total)); then
   done
   echo "run.sh: prepared in $(since "$started") s" >&2
   for ((w = 1; w <= jobs; w++)); do spawn work "$w"; done
-  join || echo "run.sh: a worker failed; see $state/w*.log" >&2
+  join || echo "run.sh: a worker failed; see $state/log" >&2
   for ((w = 1; w <= jobs; w++)); do rm -rf "${state:?}/tmp$w"; done
 fi
 "${mutate[@]}" report "$state/mutants" "$state"/results*
