@@ -30,6 +30,7 @@ KEYWORDS = {"break", "case", "co_await", "co_return", "co_yield", "continue", "d
 CONTROL = re.compile(r"\s*(?:\}\s*)?(?:else\s+)?(?:if|for|while)\s*\(")
 ELSE = re.compile(r"\s*(?:\}\s*)?else\s+(?!if\b)")
 ASSIGNMENT = re.compile(r"(?:<<|>>|[-+*/%&|^])?=")
+INCREMENT = re.compile(r"(\+\+|--)\S+|\S+(\+\+|--)")
 INTEGER = re.compile(r"(0[xX][0-9a-fA-F]+|0[bB][01]+|0[0-7]+|[1-9][0-9]*|0)"
                      r"((?:[uU](?:ll|LL|[lLzZ])?|(?:ll|LL|[lLzZ])[uU]?)?)")
 ZERO_RESULT = re.compile(r"\{\}|nullptr|false|0[uUlL]*|0\.0f?|'\\0'")
@@ -38,7 +39,8 @@ ZERO_RESULT = re.compile(r"\{\}|nullptr|false|0[uUlL]*|0\.0f?|'\\0'")
 def masks(lines):
     """Each line with string and character literals' contents turned into x
     and comments into blanks (the same length, so that positions carry over
-    to the real line), or None for a line that holds nothing to mutate."""
+    to the real line), or None for a line that holds nothing to mutate.
+    Raw string literals are not told apart: the sources have none."""
     in_comment = in_directive = in_assertion = False
     for line in lines:
         out, i, n = [], 0, len(line)
@@ -58,8 +60,8 @@ def masks(lines):
                 j = i + 1
                 while j < n and line[j] != line[i]:
                     j += 2 if line[j] == "\\" else 1
-                j = min(j, n - 1)
-                out.append(line[i] + "x" * (j - i - 1) + line[j])
+                j = min(j, n)  # an escape or the line may end first
+                out.append(line[i] + "x" * (j - i - 1) + line[j:j + 1])
                 i = j + 1
             elif line[i].isalnum() or line[i] == "_":
                 # A whole word or number: 1'000 is one number, u8'x' a literal.
@@ -177,7 +179,8 @@ def statements(mask, line, previous):
         start += 1
     text = mask[start:]
     flat = top_level(text)
-    if not text.endswith(";") or flat.count(";") != 1 or closing("(" + text + ")", 0) != len(text) + 1:
+    balanced = closing("(" + text + ")", 0) == len(text) + 1
+    if not text.endswith(";") or flat.count(";") != 1 or not balanced:
         return
     body, flat = text[:-1].rstrip(), flat[:-1].rstrip()
     end = len(mask)
@@ -199,7 +202,7 @@ def statements(mask, line, previous):
         target = flat[:assignment.start()].strip()
         if " " in target or target.endswith(")"):
             return
-    elif " " in flat or not (flat.endswith(")") or re.fullmatch(r"(\+\+|--)\S+|\S+(\+\+|--)", flat)):
+    elif " " in flat or not (flat.endswith(")") or INCREMENT.fullmatch(flat)):
         return
     yield "delete", start, end, empty
 
@@ -335,7 +338,8 @@ def command_list(args):
                 lines = f.read().split("\n")
             every = list(mutants_of(path, lines))
             rng = random.Random("%s:%s" % (options["--seed"], path))
-            chosen = sorted(rng.sample(range(len(every)), min(int(options["--per-file"]), len(every))))
+            drawn = min(int(options["--per-file"]), len(every))
+            chosen = sorted(rng.sample(range(len(every)), drawn))
             out.write(json.dumps({"file": path, "candidates": len(every)}) + "\n")
             for i in chosen:
                 m = every[i]
@@ -377,7 +381,8 @@ def command_sync(root, tree):
     a copy gets the time of copying, so that no stale object outlives it."""
     listed = subprocess.run(["git", "-C", root, "ls-files", "-z", "--cached", "--others",
                              "--exclude-standard"], check=True, capture_output=True).stdout
-    names = sorted({n for n in listed.decode().split("\0") if n and os.path.lexists(os.path.join(root, n))})
+    names = sorted({n for n in listed.decode().split("\0")
+                    if n and os.path.lexists(os.path.join(root, n))})
     manifest = os.path.join(tree, ".mutation-files")
     if os.path.exists(manifest):
         with open(manifest) as f:
@@ -417,7 +422,8 @@ def command_report(mutants, results):
             for line in f:
                 fields = line.rstrip("\n").split("\t")
                 outcome[fields[0]] = fields[1:]
-    totals = dict.fromkeys(("caught", "timeout", "survived", "stillborn", "equivalent", "not run"), 0)
+    states = ("caught", "timeout", "survived", "stillborn", "equivalent", "not run")
+    totals = dict.fromkeys(states, 0)
     for file in files:
         counts = dict.fromkeys(totals, 0)
         for m in (m for m in every if m["file"] == file["file"]):
@@ -425,29 +431,39 @@ def command_report(mutants, results):
             counts[state] += 1
             if state == "survived":
                 print(described(m))
-        print("%s: %d of %d candidates: %s" % (file["file"], sum(counts.values()), file["candidates"],
-                                               ", ".join("%d %s" % (n, s) for s, n in counts.items() if n)))
+        print("%s: %d of %d candidates: %s" % (
+            file["file"], sum(counts.values()), file["candidates"],
+            ", ".join("%d %s" % (n, s) for s, n in counts.items() if n)))
         for state in totals:
             totals[state] += counts[state]
     caught = totals["caught"] + totals["timeout"]
     scored = caught + totals["survived"]
     built = [o for o in outcome.values() if o[0] != "stillborn"]
     if built:
-        mean = lambda xs: sum(xs) / len(xs) if xs else 0.0
-        print("per mutant built: build %.1f s, tests %.1f s when caught, %.1f s when survived (means)" % (
-            mean([float(o[1]) for o in built]),
-            mean([float(o[2]) for o in built if o[0] in ("caught", "timeout")]),
-            mean([float(o[2]) for o in built if o[0] == "survived"])))
+        caught_tests = [o[2] for o in built if o[0] in ("caught", "timeout")]
+        survived_tests = [o[2] for o in built if o[0] == "survived"]
+        print("time a built mutant took (means): build %s, tests %s when caught, %s when survived"
+              % (mean([o[1] for o in built]), mean(caught_tests), mean(survived_tests)))
+    flaky = sum(1 for o in outcome.values() if o[3:4] == ["again"])
+    if flaky:
+        print("%d mutants failed a test that passed when run again, and were tested once more"
+              % flaky)
     print("score: %d caught (%d of them timeouts) / %d caught or survived = %s; "
           "%d stillborn, %d skipped as equivalent%s" % (
-              caught, totals["timeout"], scored, "%.1f%%" % (100.0 * caught / scored) if scored else "-",
+              caught, totals["timeout"], scored,
+              "%.1f%%" % (100.0 * caught / scored) if scored else "-",
               totals["stillborn"], totals["equivalent"],
               ", %d not run" % totals["not run"] if totals["not run"] else ""))
 
 
+def mean(seconds):
+    return "%.1f s" % (sum(map(float, seconds)) / len(seconds)) if seconds else "-"
+
+
 def main(argv):
-    commands = {"list": command_list, "show": command_show, "apply": lambda a: command_apply(*a),
-                "sync": lambda a: command_sync(*a), "report": lambda a: command_report(a[0], a[1:])}
+    commands = {"list": command_list, "show": command_show,
+                "apply": lambda a: command_apply(*a), "sync": lambda a: command_sync(*a),
+                "report": lambda a: command_report(a[0], a[1:])}
     if not argv or argv[0] not in commands:
         sys.exit(__doc__)
     commands[argv[0]](argv[1:])

@@ -125,12 +125,13 @@ prepare() {
   mkdir -p "$dir"
   "${mutate[@]}" sync "$root" "$dir"
   tidy "$w"
-  (cd "$dir" && cmake --preset release && cmake --build --preset release --parallel $(($(nproc) / jobs + 1)) \
-    --target "${targets[@]}") >"$state/prepare$w.log" 2>&1 || return 1
+  (cd "$dir" && cmake --preset release &&
+    cmake --build --preset release --parallel $(($(nproc) / jobs + 1)) --target "${targets[@]}") \
+    >"$state/prepare$w.log" 2>&1 || return 1
   # The unmutated tree must pass as often as there are workers, under the
   # load of the others: a flaky test would pass for a caught mutant.
-  (cd "$dir" && TMPDIR=$state/tmp$w ctest --preset release "${quick[@]}" -j "$test_jobs") \
-    >>"$state/prepare$w.log" 2>&1 || return 1
+  (cd "$dir" && TMPDIR=$state/tmp$w ctest --preset release "${quick[@]}" -j "$test_jobs" \
+    --timeout "$timeout") >>"$state/prepare$w.log" 2>&1 || return 1
 }
 
 # The next mutant's number, id and place, or failure when none is left.
@@ -146,7 +147,12 @@ take() {
 }
 
 work() {
-  local w=$1 dir=$base/w$1 next n id place file outcome t0 t1 built tested log
+  local w=$1 dir=$base/w$1 next n id place file outcome again t0 t1 built tested log
+  # The quick tests with the options given, into the mutant's log.
+  quick_tests() {
+    (cd "$dir" && TMPDIR=$state/tmp$w ctest --preset release -j "$test_jobs" \
+      --timeout "$timeout" "$@") >>"$log" 2>&1
+  }
   while next=$(take); do
     IFS=$'\t' read -r n id place <<<"$next"
     file=${id%:*} log=$state/log/$n.log
@@ -157,26 +163,35 @@ work() {
     if (cd "$dir" && cmake --build --preset release --target "${targets[@]}") >>"$log" 2>&1; then
       built=$(since "$t0")
       t1=$EPOCHREALTIME
-      if (cd "$dir" && TMPDIR=$state/tmp$w ctest --preset release "${quick[@]}" -j "$test_jobs" \
-        --timeout "$timeout" --stop-on-failure) >>"$log" 2>&1; then
+      again=
+      if quick_tests "${quick[@]}" --stop-on-failure; then
         outcome=survived
       elif grep -q '\*\*\*Timeout' "$log"; then
         outcome=timeout
-      else
+      elif ! quick_tests --rerun-failed; then
         outcome=caught
+      else
+        # A failure that does not come again may be the load's (a test that
+        # waits with a deadline): the whole suite once more decides.
+        again=again
+        echo "run.sh: the failed tests pass when run again; all of them again:" >>"$log"
+        outcome=caught
+        if quick_tests "${quick[@]}" --stop-on-failure; then outcome=survived; fi
       fi
       tested=$(since "$t1")
       tidy "$w"
     else
-      built=$(since "$t0") tested=0
+      built=$(since "$t0") tested=0 again=
       # GoogleTest lists a suite's tests by running it: a mutant that breaks
       # that has been built, and caught.
-      if grep -q 'Error running test executable' "$log"; then outcome=caught; else outcome=stillborn; fi
+      outcome=stillborn
+      if grep -q 'Error running test executable' "$log"; then outcome=caught; fi
     fi
     restore "$w"
-    printf '%s\t%s\t%s\t%s\n' "$id" "$outcome" "$built" "$tested" >>"$state/results$w"
-    printf '[%d/%d] %-9s %s (built in %s s, tested in %s s; log/%d.log)\n' \
-      "$(cat "$state"/results* | wc -l)" "$total" "$outcome" "$place" "$built" "$tested" "$n" >&2
+    printf '%s\t%s\t%s\t%s\t%s\n' "$id" "$outcome" "$built" "$tested" "$again" >>"$state/results$w"
+    printf '[%d/%d] %-9s %s (built in %s s, tested in %s s%s; log/%d.log)\n' \
+      "$(cat "$state"/results* | wc -l)" "$total" "$outcome" "$place" "$built" "$tested" \
+      "${again:+, a failure that did not come again}" "$n" >&2
   done
 }
 
@@ -185,11 +200,14 @@ if ((total)); then
   for ((w = 1; w <= jobs; w++)); do spawn prepare "$w"; done
   if ! join; then
     echo "run.sh: a worker does not build, or the quick tests fail on the unmutated tree:" >&2
-    for ((w = 1; w <= jobs; w++)); do [[ ! -e $state/prepare$w.log ]] || tail -n 20 "$state/prepare$w.log" >&2; done
+    for ((w = 1; w <= jobs; w++)); do
+      [[ ! -e $state/prepare$w.log ]] || tail -n 20 "$state/prepare$w.log" >&2
+    done
     exit 1
   fi
   for f in "${files[@]}"; do
-    if [[ $f == *.cpp ]] && ! grep -q "\"file\": \"$base/w1/$f\"" "$base/w1/build/release/compile_commands.json"; then
+    if [[ $f == *.cpp ]] &&
+      ! grep -q "\"file\": \"$base/w1/$f\"" "$base/w1/build/release/compile_commands.json"; then
       echo "run.sh: $f is not compiled in this build" >&2
       exit 2
     fi
