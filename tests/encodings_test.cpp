@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "files/unicode.h"
+#include "charset/gbk.h"
 #include "support/faults.h"
 #include "support/files.h"
 #include "support/gbk.h"
@@ -261,9 +261,9 @@ TEST(Unicode, GbkIsWhatConvertsBothWaysOutsideThePrivateUseArea) {
   };
   for (const Case& c : cases) {
     unsigned char out[2];
-    const unicode::Answer a = unicode::GbkOf(c.code_point, out);
-    EXPECT_EQ(a, c.gbk.empty() ? unicode::Answer::kNone : unicode::Answer::kFound) << c.code_point;
-    if (a == unicode::Answer::kFound) {
+    const charset::Answer a = charset::GbkOf(c.code_point, out);
+    EXPECT_EQ(a, c.gbk.empty() ? charset::Answer::kNone : charset::Answer::kFound) << c.code_point;
+    if (a == charset::Answer::kFound) {
       EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 2), c.gbk);
     }
   }
@@ -281,9 +281,9 @@ TEST(Unicode, GbkIsWhatConvertsBothWaysOutsideThePrivateUseArea) {
   for (const auto& [gbk, utf8] : texts) {
     char out[64];
     std::size_t made = 0;
-    const unicode::Answer a = unicode::Utf8Of(gbk, out, &made);
-    EXPECT_EQ(a, utf8.empty() ? unicode::Answer::kNone : unicode::Answer::kFound) << Utf8(gbk);
-    if (a == unicode::Answer::kFound) {
+    const charset::Answer a = charset::Utf8Of(gbk, out, &made);
+    EXPECT_EQ(a, utf8.empty() ? charset::Answer::kNone : charset::Answer::kFound) << Utf8(gbk);
+    if (a == charset::Answer::kFound) {
       EXPECT_EQ(std::string(out, made), utf8);
     }
   }

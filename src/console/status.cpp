@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "charset/gbk.h"
+#include "charset/text.h"
 #include "os/os.h"
 
 void StatusArg::WriteTo(Output& out) const {
@@ -17,11 +19,13 @@ void StatusArg::WriteTo(Output& out) const {
     }
     case Kind::kPath:
     case Kind::kName: {
+      char full[4096];
       char shown[4096];
+      const char* path = bytes_.data();
+      if (kind_ == Kind::kPath && os::FullPath(path, full, sizeof full)) path = full;
       // A path too long to show so is shown as its bytes.
-      const bool made = kind_ == Kind::kPath ? os::DisplayPath(bytes_.data(), shown, sizeof shown)
-                                             : os::PathAsGbk(bytes_.data(), shown, sizeof shown);
-      out.Write(made ? std::string_view(shown) : bytes_);
+      const bool made = charset::PathAsGbk(path, shown, sizeof shown);
+      out.Write(made ? std::string_view(shown) : std::string_view(path));
       return;
     }
   }
@@ -39,9 +43,11 @@ void WriteFilled(Output& out, std::initializer_list<text::Id> pieces,
         continue;
       }
       // A GBK lead byte takes its trail byte along, which may look like '{'.
-      const std::size_t len = static_cast<unsigned char>(text[at]) >= 0x81 ? 2 : 1;
-      out.Write(text.substr(at, len));
-      at += len;
+      const int len = charset::GbkLength(reinterpret_cast<const unsigned char*>(text.data() + at),
+                                         text.size() - at);
+      const std::size_t bytes = len == 2 ? 2 : 1;
+      out.Write(text.substr(at, bytes));
+      at += bytes;
     }
   }
 }

@@ -14,7 +14,8 @@
 #include "text/catalog.h"
 
 // What fills one "{}" of a text: GBK bytes, a number, a path shown in full
-// (os::DisplayPath), or a path shown as the program names it (os::PathAsGbk).
+// (os::FullPath), or a path shown as the program names it; either converted
+// to GBK (charset::PathAsGbk).
 class StatusArg {
  public:
   StatusArg(std::string_view gbk) : kind_(Kind::kBytes), bytes_(gbk) {}

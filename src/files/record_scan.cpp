@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "base/words.h"
+#include "charset/gbk.h"
 #include "console/reader.h"
-#include "console/terminal.h"
 
 namespace {
 
@@ -120,7 +120,7 @@ bool EndsWord(uint64_t w, int bytes) {
   return false;
 }
 
-// Whether some byte of the low `bytes` bytes of w is kUnconvertible.
+// Whether some byte of the low `bytes` bytes of w is charset::kUnconvertible.
 bool HasMark(uint64_t w, int bytes) {
   const uint64_t x = (~w & Low(bytes)) | (~Low(bytes) & kEach);  // a mark is now a zero
   return ((x - kEach) & ~x & (0x80 * kEach)) != 0;
@@ -174,7 +174,7 @@ std::size_t FixedRow(const char* p, const char* end, bool marks, node* r) {
   if (q[16] != ' ') {
     while (over < kNameSize - 1 - 9 && q[16 + over] != ' ') {
       const int c = static_cast<unsigned char>(q[16 + over]);
-      if (c == 0 || IsSpace(c) || (marks && c == kUnconvertible)) return 0;
+      if (c == 0 || IsSpace(c) || (marks && c == charset::kUnconvertible)) return 0;
       ++over;
     }
     if (q[16 + over] != ' ' || q[7] == ' ') return 0;
@@ -209,7 +209,8 @@ std::size_t FixedRow(const char* p, const char* end, bool marks, node* r) {
   if (hi == 0 || IsSpace(static_cast<int>(hi))) return 0;
   const int pad = Padding(lo, 8);
   if (pad < 8 && EndsWord(lo >> (8 * pad), 8 - pad)) return 0;
-  if (marks && (hi == kUnconvertible || (pad < 8 && HasMark(lo >> (8 * pad), 8 - pad)))) return 0;
+  if (marks && (hi == charset::kUnconvertible || (pad < 8 && HasMark(lo >> (8 * pad), 8 - pad))))
+    return 0;
   int32_t sex, age;
   if (!SmallInt(p + 19, &sex) && !FixedInt(p + 19, &sex)) return 0;
   if (!SmallInt(p + 28, &age) && !FixedInt(p + 28, &age)) return 0;

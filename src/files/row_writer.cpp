@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "files/unicode.h"
+#include "charset/gbk.h"
 #include "list/row.h"
 
 bool RowWriter::Add(const char* data, std::size_t n) {
@@ -23,8 +23,8 @@ bool RowWriter::AddRow(const node& r) {
   std::size_t n;
   if (utf8_) {
     char row[kMaxRow];
-    if (unicode::Utf8Of(std::string_view(row, FormatRow(r, row)), buf_ + used_, &n) !=
-        unicode::Answer::kFound) {
+    if (charset::Utf8Of(std::string_view(row, FormatRow(r, row)), buf_ + used_, &n) !=
+        charset::Answer::kFound) {
       failed_ = true;
       return false;
     }

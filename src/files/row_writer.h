@@ -11,7 +11,7 @@
 class RowWriter {
  public:
   // With `utf8`, each row goes out in UTF-8; its name must have a UTF-8
-  // form (unicode::Utf8Of), else the row fails as a write would.  With
+  // form (charset::Utf8Of), else the row fails as a write would.  With
   // `sum`, every byte written is added to it too.
   explicit RowWriter(os::File& file, bool utf8 = false, ByteSum* sum = nullptr)
       : file_(file), utf8_(utf8), sum_(sum) {}

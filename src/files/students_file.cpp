@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "charset/gbk.h"
 #include "console/reader.h"
 #include "files/file_status.h"
 #include "files/journal.h"
@@ -11,7 +12,6 @@
 #include "files/reading.h"
 #include "files/record_scan.h"
 #include "files/row_writer.h"
-#include "files/unicode.h"
 #include "list/row.h"
 
 namespace {
@@ -137,9 +137,9 @@ bool NamesHaveUtf8(Console& io, const node* head, const NewNumbers& numbers) {
     if (!numbers.Appends(pos)) continue;
     char utf8[3 * kNameSize];
     std::size_t made;
-    const unicode::Answer a = unicode::Utf8Of(r->name, utf8, &made);
-    if (a == unicode::Answer::kFound) continue;
-    if (a == unicode::Answer::kUnavailable) {
+    const charset::Answer a = charset::Utf8Of(r->name, utf8, &made);
+    if (a == charset::Answer::kFound) continue;
+    if (a == charset::Answer::kUnavailable) {
       io.Line(text::kAppendNoMemory);
       return false;
     }

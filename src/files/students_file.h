@@ -17,7 +17,7 @@ enum class LineResult {
   kCutShort,    // the input ended after the student number and before the score
   kEnd,         // only white space was left
   kBad,         // a field does not read
-  kNameNotGbk,  // the name holds a kUnconvertible of the source (terminal.h)
+  kNameNotGbk,  // the name holds a kUnconvertible of the source (charset/gbk.h)
 };
 
 // Where a record that did not read starts.

@@ -3,38 +3,10 @@
 #include <cstring>
 
 #include "base/words.h"
-#include "console/terminal.h"
-#include "files/unicode.h"
+#include "charset/gbk.h"
+#include "charset/utf8.h"
 
 namespace {
-
-constexpr uint64_t kHighBits = 0x80 * words::kEach;
-
-// Sixteen bytes, which GCC and clang OR together in one instruction.
-using Bytes16 = unsigned char __attribute__((vector_size(16)));
-
-// The first byte from `i` on that is not ASCII, or `n`.  Files are mostly
-// ASCII, and an ASCII file is all looked through: 128 bytes at a time, as
-// fast as the cache that read() has just filled hands them out.
-std::size_t SkipAscii(const char* p, std::size_t i, std::size_t n) {
-  while (n - i >= 128) {
-    Bytes16 v[8];
-    std::memcpy(v, p + i, sizeof v);
-    const Bytes16 any = v[0] | v[1] | v[2] | v[3] | v[4] | v[5] | v[6] | v[7];
-    uint64_t halves[2];
-    std::memcpy(halves, &any, sizeof halves);
-    if (((halves[0] | halves[1]) & kHighBits) != 0) break;
-    i += 128;
-  }
-  while (n - i >= 8) {
-    uint64_t word;
-    std::memcpy(&word, p + i, 8);
-    if ((word & kHighBits) != 0) break;
-    i += 8;
-  }
-  while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
-  return i;
-}
 
 bool StartsWith(const char* p, std::size_t n, const char* prefix, std::size_t len) {
   return n >= len && std::memcmp(p, prefix, len) == 0;
@@ -133,10 +105,10 @@ std::size_t StudentsText::Take(char* buf, std::size_t have, bool at_end) {
   }
   switch (mode_) {
     case Mode::kAscii: {
-      from = SkipAscii(buf, 0, have);
+      from = charset::SkipAscii(buf, 0, have);
       if (from == have) return have;
       const auto* p = reinterpret_cast<const unsigned char*>(buf + from);
-      const int len = unicode::Utf8Sequence(p, have - from);
+      const int len = charset::Utf8Sequence(p, have - from);
       if (len == 0 && !at_end) {
         Carry(buf + from, have - from);
         return from;
@@ -166,10 +138,10 @@ std::size_t StudentsText::Take(char* buf, std::size_t have, bool at_end) {
 // characters only.
 std::size_t StudentsText::Check(char* buf, std::size_t from, std::size_t have, bool at_end) {
   for (std::size_t i = from;;) {
-    i = SkipAscii(buf, i, have);
+    i = charset::SkipAscii(buf, i, have);
     if (i == have) return have;
     const int len =
-        unicode::Utf8Sequence(reinterpret_cast<const unsigned char*>(buf + i), have - i);
+        charset::Utf8Sequence(reinterpret_cast<const unsigned char*>(buf + i), have - i);
     if (len == 0 && !at_end) {
       Carry(buf + i, have - i);
       return i;
@@ -191,10 +163,10 @@ std::size_t StudentsText::Check(char* buf, std::size_t from, std::size_t have, b
 std::size_t StudentsText::Convert(char* buf, std::size_t r, std::size_t w, std::size_t have,
                                   bool at_end) {
   for (;;) {
-    unicode::ConvertKnown(buf, &r, &w, have);
+    charset::ConvertKnown(buf, &r, &w, have);
     if (r == have) return w;
     const auto* p = reinterpret_cast<const unsigned char*>(buf + r);
-    int len = unicode::Utf8Sequence(p, have - r);
+    int len = charset::Utf8Sequence(p, have - r);
     if (len == 0 && !at_end) {
       Carry(buf + r, have - r);
       return w;
@@ -206,21 +178,21 @@ std::size_t StudentsText::Convert(char* buf, std::size_t r, std::size_t w, std::
         Contradict(Mode::kGbk);
         return 0;
       }
-      buf[w++] = static_cast<char>(kUnconvertible);
+      buf[w++] = static_cast<char>(charset::kUnconvertible);
       r += len == 0 ? have - r : static_cast<std::size_t>(-len);
       continue;
     }
     unsigned char gbk[2];
-    const unicode::Answer a = unicode::GbkOf(unicode::DecodeUtf8(p, len), gbk);
-    if (a == unicode::Answer::kUnavailable) {
+    const charset::Answer a = charset::GbkOf(charset::DecodeUtf8(p, len), gbk);
+    if (a == charset::Answer::kUnavailable) {
       unavailable_ = true;
       return 0;
     }
-    if (a == unicode::Answer::kFound) {
+    if (a == charset::Answer::kFound) {
       std::memcpy(buf + w, gbk, 2);
       w += 2;
     } else {
-      buf[w++] = static_cast<char>(kUnconvertible);
+      buf[w++] = static_cast<char>(charset::kUnconvertible);
     }
     r += static_cast<std::size_t>(len);
   }

@@ -7,9 +7,11 @@
 // Every call that can fail returns false (or -1) and leaves the reason in
 // LastError().  The file calls and the console writes take no memory from the
 // heap.  AllocateAligned is the heap; LocaleCharset, Converter::Open and
-// DisplayPath may take some where the system's own calls do (setting the
+// FullPath may take some where the system's own calls do (setting the
 // locale, opening a converter, resolving a long path), and Converter::Open
-// takes a few bytes on Windows for the pair it converts between.
+// takes a few bytes on Windows for the pair it converts between.  The layer
+// knows no character set of the program's: it converts as the system does,
+// and gives paths back as the system's bytes.
 #pragma once
 
 #include <cstddef>
@@ -253,17 +255,15 @@ bool IsAbsolute(const char* path);
 bool DirectoryOf(const char* path, char* out, std::size_t cap);
 // Whether `c` separates the names of a path ('/', and '\\' on Windows).
 bool IsPathSeparator(char c);
-// `path` as GBK text, for naming a file to a person as the program names it,
-// each character that GBK cannot hold shown as '?'.  False when it does not
-// fit `cap` bytes.
-bool PathAsGbk(const char* path, char* out, std::size_t cap);
-// The full path of `path` as GBK text, for naming a file to a person: from
-// the root, the links of its directory resolved and its last name as it is,
-// a link named as itself (on Windows the path is made full but its links
-// are left as they are), each character that GBK cannot hold shown as '?'.
-// Where no full path can be found, `path` itself, converted alike.  False
-// when it does not fit `cap` bytes.
-bool DisplayPath(const char* path, char* out, std::size_t cap);
+// The full path of `path`, in the system's bytes, for naming a file to a
+// person: from the root, the links of its directory resolved and its last
+// name as it is, a link named as itself (on Windows the path is made full
+// but its links are left as they are).  Where no full path can be found,
+// `path` itself.  False when it does not fit `cap` bytes.
+bool FullPath(const char* path, char* out, std::size_t cap);
+// The character set of the system's paths: the locale's on POSIX, the ANSI
+// code page ("CP1252") on Windows.
+const char* PathCharset();
 
 // The name the system gives the kind of file system `path` is on ("ext4",
 // "vfat", "fuse.sshfs"; on Windows "NTFS", "exFAT"), in `out`; false when

@@ -24,7 +24,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "os/charset_name.h"
 #include "os/os.h"
 #include "os/seam.h"
 
@@ -458,51 +457,7 @@ long ReadLink(const char* path, char* out, std::size_t cap) {
 
 bool IsAbsolute(const char* path) { return path[0] == '/'; }
 
-namespace {
-
-// `from`, a path in the locale's character set, as GBK in `out`, with '?'
-// for each character that has no GBK form.
-bool PathToGbk(const char* from, char* out, std::size_t cap) {
-  const std::size_t n = std::strlen(from);
-  const char* codeset = LocaleCharset();
-  const Charset set = CharsetNamed(codeset);
-  Converter to_gbk;
-  // Without a converter the bytes are shown as they are.
-  if (codeset[0] == '\0' || !to_gbk.Open("GBK", codeset)) {
-    if (n + 1 > cap) return false;
-    std::memcpy(out, from, n + 1);
-    return true;
-  }
-  if (cap == 0) return false;
-  const bool utf8 = set == Charset::kUtf8;
-  std::size_t at = 0;
-  std::size_t made = 0;
-  while (at < n) {
-    if (made + 1 >= cap) return false;
-    std::size_t used = 0;
-    std::size_t wrote = 0;
-    Converter::Result r =
-        to_gbk.Convert(from + at, n - at, &used, out + made, cap - 1 - made, &wrote);
-    at += used;
-    made += wrote;
-    if (r == Converter::Result::kDone) break;
-    if (r == Converter::Result::kFull || made + 1 >= cap) return false;
-    // One mark for the character: its first byte and, in UTF-8, the rest.
-    out[made++] = '?';
-    do {
-      ++at;
-    } while (utf8 && at < n && (static_cast<unsigned char>(from[at]) & 0xC0) == 0x80);
-  }
-  out[made] = '\0';
-  return true;
-}
-
-}  // namespace
-
-bool PathAsGbk(const char* path, char* out, std::size_t cap) { return PathToGbk(path, out, cap); }
-
-bool DisplayPath(const char* path, char* out, std::size_t cap) {
-  char full[4096];
+bool FullPath(const char* path, char* out, std::size_t cap) {
   const char* base = path;
   for (const char* p = path; *p != '\0'; ++p) {
     if (*p == '/') base = p + 1;
@@ -511,6 +466,7 @@ bool DisplayPath(const char* path, char* out, std::size_t cap) {
       base[0] == '\0' || std::strcmp(base, ".") == 0 || std::strcmp(base, "..") == 0;
   // The full path of the directory, and the last name as it is: a link is
   // named as itself, not as the file it leads to.
+  char full[4096];
   char dir[4096];
   const std::size_t base_len = std::strlen(base);
   std::size_t len = 0;
@@ -526,8 +482,13 @@ bool DisplayPath(const char* path, char* out, std::size_t cap) {
   } else {
     return false;
   }
-  return PathToGbk(full, out, cap);
+  const std::size_t n = std::strlen(full);
+  if (n + 1 > cap) return false;
+  std::memcpy(out, full, n + 1);
+  return true;
 }
+
+const char* PathCharset() { return LocaleCharset(); }
 
 bool FileSystemOf(const char* path, char* out, std::size_t cap) {
   struct stat st;

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <new>
@@ -299,97 +300,83 @@ const char* LocaleCharset() {
 
 namespace {
 
-// The sets the converter knows: code page 54936 (GB18030) is not one the
-// program asks for.
-bool Known(Charset s) { return s != Charset::kGb18030 && s != Charset::kOther; }
+// UTF-16LE, in which the console is read and written, as a code page of its
+// own: the system's calls take it as wide characters.
+constexpr UINT kUtf16 = 1200;
 
-// The bytes of the character at `p` in set `s`: its length, 0 when it is
-// cut short by the end, -1 when it is no character.
-int CharLength(Charset s, const unsigned char* p, std::size_t n) {
-  switch (s) {
+// The code page a character set's name stands for; 0 for one the system has
+// none for.  "CP1252" is how PathCharset names the ANSI code page.
+UINT CodePageNamed(const char* name) {
+  switch (CharsetNamed(name)) {
     case Charset::kGbk:
-      if (p[0] < 0x80) return 1;
-      if (p[0] == 0x80 || p[0] == 0xFF) return -1;
-      return n < 2 ? 0 : 2;
-    case Charset::kUtf8: {
-      int len = p[0] < 0x80                    ? 1
-                : p[0] >= 0xF0 && p[0] <= 0xF4 ? 4
-                : p[0] >= 0xE0                 ? 3
-                : p[0] >= 0xC2 && p[0] < 0xE0  ? 2
-                                               : -1;
-      if (len < 0) return -1;
-      for (int i = 1; i < len; ++i) {
-        if (static_cast<std::size_t>(i) >= n) return 0;
-        if ((p[i] & 0xC0) != 0x80) return -1;
-      }
-      return len;
-    }
-    case Charset::kUtf16Le: {
-      if (n < 2) return 0;
-      unsigned unit = p[0] | p[1] << 8;
-      if (unit >= 0xD800 && unit < 0xDC00) {
-        if (n < 4) return 0;
-        unsigned low = p[2] | p[3] << 8;
-        return low >= 0xDC00 && low < 0xE000 ? 4 : -1;
-      }
-      return unit >= 0xDC00 && unit < 0xE000 ? -1 : 2;
-    }
-    case Charset::kAscii:
-      return p[0] < 0x80 ? 1 : -1;
+      return 936;
     case Charset::kGb18030:
+      return 54936;
+    case Charset::kUtf8:
+      return CP_UTF8;
+    case Charset::kUtf16Le:
+      return kUtf16;
+    case Charset::kAscii:
+      return 20127;
     case Charset::kOther:
-      return -1;
+      break;
+  }
+  if ((name[0] != 'C' && name[0] != 'c') || (name[1] != 'P' && name[1] != 'p')) return 0;
+  UINT cp = 0;
+  const char* p = name + 2;
+  for (; *p >= '0' && *p <= '9' && cp < 100000; ++p) cp = cp * 10 + static_cast<UINT>(*p - '0');
+  return *p == '\0' && IsValidCodePage(cp) ? cp : 0;
+}
+
+// The wide characters of the one character at `p` of code page `cp`: their
+// count (1 or 2), with its bytes in *len; 0 when the input ends inside it,
+// -1 when it is none.  Told by the system alone: the shortest run of bytes
+// it takes for a character.
+int DecodeOne(UINT cp, const char* p, std::size_t n, wchar_t wide[2], std::size_t* len) {
+  if (cp == kUtf16) {
+    for (int units = 1; units <= 2; ++units) {
+      if (n < 2u * static_cast<unsigned>(units)) return 0;
+      std::memcpy(wide, p, 2u * static_cast<unsigned>(units));
+      // One unit alone is a character, or the first half of a pair.
+      if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, units, nullptr, 0, nullptr,
+                              nullptr) > 0) {
+        *len = 2u * static_cast<unsigned>(units);
+        return units;
+      }
+    }
+    return -1;
+  }
+  for (std::size_t bytes = 1; bytes <= 4; ++bytes) {
+    if (bytes > n) return 0;
+    const int units =
+        MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, p, static_cast<int>(bytes), wide, 2);
+    if (units > 0) {
+      *len = bytes;
+      return units;
+    }
   }
   return -1;
 }
 
-// One character to UTF-16; the count of units, 0 when it has none.
-int Decode(Charset s, const char* p, int len, wchar_t* out) {
-  switch (s) {
-    case Charset::kGbk:
-      return MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, p, len, out, 2);
-    case Charset::kUtf8:
-      return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, p, len, out, 2);
-    case Charset::kUtf16Le:
-      std::memcpy(out, p, static_cast<std::size_t>(len));
-      return len / 2;
-    case Charset::kAscii:
-      out[0] = static_cast<wchar_t>(p[0]);
-      return 1;
-    case Charset::kGb18030:
-    case Charset::kOther:
-      return 0;
+// The wide characters `w` in code page `cp`: their bytes, 0 when they have
+// no form there.
+int EncodeOne(UINT cp, const wchar_t* w, int units, char* out, int cap) {
+  if (cp == kUtf16) {
+    if (2 * units > cap) return 0;
+    std::memcpy(out, w, 2u * static_cast<unsigned>(units));
+    return 2 * units;
   }
-  return 0;
-}
-
-// UTF-16 to one character of set `s`; its bytes, 0 when it has no form there.
-int Encode(Charset s, const wchar_t* w, int units, char* out) {
-  switch (s) {
-    case Charset::kGbk: {
-      BOOL lost = FALSE;
-      int n = WideCharToMultiByte(936, 0, w, units, out, 4, nullptr, &lost);
-      return lost ? 0 : n;
-    }
-    case Charset::kUtf8:
-      return WideCharToMultiByte(CP_UTF8, 0, w, units, out, 4, nullptr, nullptr);
-    case Charset::kUtf16Le:
-      std::memcpy(out, w, static_cast<std::size_t>(units) * 2);
-      return units * 2;
-    case Charset::kAscii:
-      if (units != 1 || w[0] >= 0x80) return 0;
-      out[0] = static_cast<char>(w[0]);
-      return 1;
-    case Charset::kGb18030:
-    case Charset::kOther:
-      return 0;
+  if (cp == CP_UTF8 || cp == 54936) {
+    return WideCharToMultiByte(cp, WC_ERR_INVALID_CHARS, w, units, out, cap, nullptr, nullptr);
   }
-  return 0;
+  BOOL lost = FALSE;
+  const int n = WideCharToMultiByte(cp, WC_NO_BEST_FIT_CHARS, w, units, out, cap, nullptr, &lost);
+  return lost ? 0 : n;
 }
 
 struct Pair {
-  Charset from;
-  Charset to;
+  UINT from;
+  UINT to;
 };
 
 }  // namespace
@@ -397,9 +384,9 @@ struct Pair {
 Converter::~Converter() { delete static_cast<Pair*>(handle_); }
 
 bool Converter::Open(const char* to, const char* from) {
-  const Charset t = CharsetNamed(to);
-  const Charset f = CharsetNamed(from);
-  if (!Known(t) || !Known(f)) return false;
+  const UINT t = CodePageNamed(to);
+  const UINT f = CodePageNamed(from);
+  if (t == 0 || f == 0) return false;
   handle_ = new (std::nothrow) Pair{f, t};
   return handle_ != nullptr;
 }
@@ -410,20 +397,18 @@ Converter::Result Converter::Convert(const char* in, std::size_t n, std::size_t*
   *used = 0;
   *made = 0;
   while (*used < n) {
-    const auto* p = reinterpret_cast<const unsigned char*>(in + *used);
-    int len = CharLength(pair.from, p, n - *used);
-    if (len == 0) return Result::kIncomplete;
-    if (len < 0) return Result::kInvalid;
     wchar_t wide[2];
-    int units = Decode(pair.from, in + *used, len, wide);
-    if (units == 0) return Result::kInvalid;
+    std::size_t len = 0;
+    const int units = DecodeOne(pair.from, in + *used, n - *used, wide, &len);
+    if (units == 0) return Result::kIncomplete;
+    if (units < 0) return Result::kInvalid;
     char bytes[8];
-    int k = Encode(pair.to, wide, units, bytes);
-    if (k == 0) return Result::kInvalid;
+    const int k = EncodeOne(pair.to, wide, units, bytes, sizeof bytes);
+    if (k <= 0) return Result::kInvalid;
     if (*made + static_cast<std::size_t>(k) > cap) return Result::kFull;
     std::memcpy(out + *made, bytes, static_cast<std::size_t>(k));
     *made += static_cast<std::size_t>(k);
-    *used += static_cast<std::size_t>(len);
+    *used += len;
   }
   return Result::kDone;
 }
@@ -677,23 +662,23 @@ bool IsAbsolute(const char* path) {
          (letter(path[0]) && path[1] == ':' && IsPathSeparator(path[2]));
 }
 
-bool PathAsGbk(const char* path, char* out, std::size_t cap) {
-  wchar_t wide[4096];
-  return cap <= 0x7FFFFFFF && MultiByteToWideChar(CP_ACP, 0, path, -1, wide, 4096) != 0 &&
-         WideCharToMultiByte(936, 0, wide, -1, out, static_cast<int>(cap), "?", nullptr) > 0;
+bool FullPath(const char* path, char* out, std::size_t cap) {
+  char full[4096];
+  const char* shown = path;
+  const DWORD n = GetFullPathNameA(path, sizeof full, full, nullptr);
+  if (n > 0 && n < sizeof full) shown = full;
+  // A link resolved by its handle is named with the prefix of long paths.
+  if (std::strncmp(shown, "\\\\?\\", 4) == 0) shown += 4;
+  const std::size_t len = std::strlen(shown);
+  if (len + 1 > cap) return false;
+  std::memmove(out, shown, len + 1);
+  return true;
 }
 
-bool DisplayPath(const char* path, char* out, std::size_t cap) {
-  wchar_t wide[4096];
-  wchar_t full[4096];
-  const wchar_t* shown = wide;
-  if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide, 4096) == 0) return false;
-  DWORD n = GetFullPathNameW(wide, 4096, full, nullptr);
-  if (n > 0 && n < 4096) shown = full;
-  // A link resolved by its handle is named with the prefix of long paths.
-  if (std::wcsncmp(shown, L"\\\\?\\", 4) == 0) shown += 4;
-  return cap <= 0x7FFFFFFF &&
-         WideCharToMultiByte(936, 0, shown, -1, out, static_cast<int>(cap), "?", nullptr) > 0;
+const char* PathCharset() {
+  static char name[16];
+  std::snprintf(name, sizeof name, "CP%u", GetACP());
+  return name;
 }
 
 bool FileSystemOf(const char* path, char* out, std::size_t cap) {

@@ -1,12 +1,11 @@
-#include "files/unicode.h"
+#include "charset/gbk.h"
 
-#include <bit>
 #include <cstring>
 
-#include "base/words.h"
+#include "charset/utf8.h"
 #include "os/os.h"
 
-namespace unicode {
+namespace charset {
 namespace {
 
 // What is known of each character, 0 for not asked yet: the GBK code of
@@ -20,24 +19,15 @@ uint16_t code_of[std::size_t{0xFE - 0x81 + 1} * kTrails];
 
 bool IsPrivateUse(uint32_t u) { return u >= 0xE000 && u <= 0xF8FF; }
 
+bool IsLead(unsigned c) { return c >= 0x81 && c <= 0xFE; }
+bool IsTrail(unsigned c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
+
 // Where the GBK character of the two bytes at `g` is kept; false when they
 // are none.
 bool Slot(const unsigned char* g, std::size_t* slot) {
-  if (g[0] < 0x81 || g[0] > 0xFE || g[1] < 0x40 || g[1] > 0xFE || g[1] == 0x7F) return false;
+  if (!IsLead(g[0]) || !IsTrail(g[1])) return false;
   *slot = std::size_t{g[0] - 0x81u} * kTrails + (g[1] - 0x40u);
   return true;
-}
-
-int EncodeUtf8(uint32_t u, char* out) {
-  if (u < 0x800) {
-    out[0] = static_cast<char>(0xC0 | u >> 6);
-    out[1] = static_cast<char>(0x80 | (u & 0x3F));
-    return 2;
-  }
-  out[0] = static_cast<char>(0xE0 | u >> 12);
-  out[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-  out[2] = static_cast<char>(0x80 | (u & 0x3F));
-  return 3;
 }
 
 // The converters, opened once they are first needed; nullptr when the
@@ -109,36 +99,11 @@ Answer Learn(uint32_t u, const unsigned char* g) {
 
 }  // namespace
 
-int Utf8Sequence(const unsigned char* p, std::size_t n) {
-  const unsigned lead = p[0];
-  int len;
-  unsigned low = 0x80;  // the range of the second byte
-  unsigned high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    len = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    len = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    len = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return -1;
-  }
-  for (int i = 1; i < len; ++i) {
-    if (static_cast<std::size_t>(i) >= n) return 0;
-    const unsigned c = p[i];
-    if (i == 1 ? (c < low || c > high) : (c & 0xC0) != 0x80) return -i;
-  }
-  return len;
-}
-
-uint32_t DecodeUtf8(const unsigned char* p, int len) {
-  if (len == 2) return (p[0] & 0x1Fu) << 6 | (p[1] & 0x3Fu);
-  if (len == 3) return (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-  return (p[0] & 0x07u) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
+int GbkLength(const unsigned char* p, std::size_t n) {
+  if (p[0] < 0x80) return 1;
+  if (!IsLead(p[0])) return -1;
+  if (n < 2) return 0;
+  return IsTrail(p[1]) ? 2 : -1;
 }
 
 Answer GbkOf(uint32_t u, unsigned char out[2]) {
@@ -155,30 +120,14 @@ Answer GbkOf(uint32_t u, unsigned char out[2]) {
 }
 
 void ConvertKnown(char* buf, std::size_t* rp, std::size_t* wp, std::size_t have) {
-  constexpr uint64_t kHigh = 0x80 * words::kEach;
   const auto* bytes = reinterpret_cast<const unsigned char*>(buf);
   std::size_t r = *rp;
   std::size_t w = *wp;
   for (;;) {
-    // ASCII a word at a time.  Where the bytes have moved back eight or
-    // more, a whole word may be stored even past its ASCII: nothing unread
-    // lies there.
-    while (have - r >= 8) {
-      uint64_t word;
-      std::memcpy(&word, buf + r, 8);
-      const uint64_t high = words::Load8(buf + r) & kHigh;
-      if (high == 0 || r - w >= 8) std::memcpy(buf + w, &word, 8);
-      if (high != 0) {
-        const std::size_t ascii = static_cast<std::size_t>(std::countr_zero(high)) / 8;
-        if (r - w < 8) std::memmove(buf + w, buf + r, ascii);
-        r += ascii;
-        w += ascii;
-        break;
-      }
-      r += 8;
-      w += 8;
-    }
-    while (r < have && bytes[r] < 0x80) buf[w++] = buf[r++];
+    const std::size_t ascii = SkipAscii(buf, r, have) - r;
+    if (r != w) std::memmove(buf + w, buf + r, ascii);
+    r += ascii;
+    w += ascii;
     // Characters of three bytes (every Chinese one) whose GBK form is known,
     // one after another as in a name.
     const std::size_t start = r;
@@ -200,6 +149,18 @@ void ConvertKnown(char* buf, std::size_t* rp, std::size_t* wp, std::size_t have)
   *wp = w;
 }
 
+Answer CodeOf(const unsigned char* g, uint32_t* u) {
+  std::size_t slot;
+  if (!Slot(g, &slot)) return Answer::kNone;
+  if (code_of[slot] == 0) {
+    const Answer a = Learn(0, g);
+    if (a != Answer::kFound) return a;
+  }
+  if (code_of[slot] == kNone) return Answer::kNone;
+  *u = code_of[slot];
+  return Answer::kFound;
+}
+
 Answer Utf8Of(std::string_view gbk, char* out, std::size_t* made) {
   const auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
   const std::size_t n = gbk.size();
@@ -209,14 +170,10 @@ Answer Utf8Of(std::string_view gbk, char* out, std::size_t* made) {
       out[w++] = static_cast<char>(p[i++]);
       continue;
     }
-    std::size_t slot;
-    if (n - i < 2 || !Slot(p + i, &slot)) return Answer::kNone;
-    if (code_of[slot] == 0) {
-      const Answer a = Learn(0, p + i);
-      if (a != Answer::kFound) return a;
-    }
-    const uint16_t code = code_of[slot];
-    if (code == kNone) return Answer::kNone;
+    uint32_t code;
+    if (n - i < 2) return Answer::kNone;
+    const Answer a = CodeOf(p + i, &code);
+    if (a != Answer::kFound) return a;
     w += static_cast<std::size_t>(EncodeUtf8(code, out + w));
     i += 2;
   }
@@ -224,4 +181,4 @@ Answer Utf8Of(std::string_view gbk, char* out, std::size_t* made) {
   return Answer::kFound;
 }
 
-}  // namespace unicode
+}  // namespace charset
