@@ -69,6 +69,11 @@ int EncodeUtf8(uint32_t u, char* out) {
   return 4;
 }
 
+std::size_t Utf8CharacterStart(const char* p, std::size_t i) {
+  while (i > 0 && (static_cast<unsigned char>(p[i]) & 0xC0) == 0x80) --i;
+  return i;
+}
+
 std::size_t SkipAscii(const char* p, std::size_t i, std::size_t n) {
   // Files are mostly ASCII, and an ASCII file is all looked through: 128
   // bytes at a time, as fast as the cache that read() has just filled hands

@@ -20,6 +20,9 @@ uint32_t DecodeUtf8(const unsigned char* p, int len);
 // its length, 1 to 4.
 int EncodeUtf8(uint32_t u, char* out);
 
+// Where the character that byte `i` of UTF-8 text `p` belongs to begins.
+std::size_t Utf8CharacterStart(const char* p, std::size_t i);
+
 // The first byte from `i` on, up to `n`, that is not ASCII.
 std::size_t SkipAscii(const char* p, std::size_t i, std::size_t n);
 

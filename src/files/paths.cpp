@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "charset/utf8.h"
+
 namespace {
 
 // The longest name of one file that file systems take, in bytes.
@@ -23,8 +25,8 @@ bool CompanionOf(const char* file, std::string_view suffix, Path* out) {
   if (name.size() + suffix.size() <= kLongestName) return out->Join(file, suffix);
   // The start of the name, cut before a byte that continues a UTF-8
   // character, so that what is shown of it stays readable.
-  std::size_t keep = kLongestName - suffix.size() - 1 - kHashDigits;
-  while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  const std::size_t keep =
+      charset::Utf8CharacterStart(base, kLongestName - suffix.size() - 1 - kHashDigits);
   char tail[1 + kHashDigits];
   tail[0] = '~';
   const uint64_t h = NameHash(name);
