@@ -20,7 +20,8 @@
 #include "console/input.h"
 #include "console/reader.h"
 #include "console/terminal.h"
-#include "files/record_scan.h"
+#include "files/rows/record_line.h"
+#include "files/rows/record_scan.h"
 #include "files/students_file.h"
 #include "list/row.h"
 

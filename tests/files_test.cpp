@@ -14,6 +14,7 @@
 
 #include "base/heap.h"
 #include "console/input.h"
+#include "files/rows/record_line.h"
 #include "files/students_file.h"
 #include "menu/menu.h"
 #include "support/faults.h"

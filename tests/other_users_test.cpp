@@ -195,7 +195,15 @@ TEST_F(OtherUsers, AJournalIsNoWiderThanItsFile) {
       {"A's private file", kA, kA, {}, kA, 0600, kA, kA, 0600},
       {"root appending to A's file", 0, 0, {}, kClass, 0640, kA, kClass, 0640},
       {"A in the file's group", kA, kA, {kClass}, kClass, 0660, kA, kClass, 0660},
-      {"A outside the file's group", kA, kA, {}, kClass, 0664, kA, kA, 0604},
+      {"A outside the file's group: its own group no more than others",
+       kA,
+       kA,
+       {},
+       kClass,
+       0664,
+       kA,
+       kA,
+       0644},
       {"B writing A's file through their group", kB, kB, {kClass}, kClass, 0664, kB, kClass, 0664},
   };
   for (const Case& c : cases) {

@@ -17,6 +17,7 @@
 
 #include "console/input.h"
 #include "console/reader.h"
+#include "files/rows/record_line.h"
 #include "files/students_file.h"
 #include "list/row.h"
 #include "support/fake_terminal.h"

@@ -4,65 +4,15 @@
 
 #include "charset/gbk.h"
 #include "console/reader.h"
-#include "files/file_status.h"
-#include "files/journal.h"
-#include "files/known_numbers.h"
-#include "files/new_numbers.h"
-#include "files/open_students.h"
-#include "files/reading.h"
-#include "files/record_scan.h"
-#include "files/row_writer.h"
+#include "files/journal/journal.h"
+#include "files/numbers/kept_numbers.h"
+#include "files/numbers/new_numbers.h"
+#include "files/rows/record_line.h"
+#include "files/rows/row_writer.h"
+#include "files/status/file_status.h"
+#include "files/students/open_students.h"
+#include "files/students/reading.h"
 #include "list/row.h"
-
-namespace {
-
-// What one field after the student number makes of the record line.
-LineResult AfterField(ReadResult r) {
-  if (r == ReadResult::kOk) return LineResult::kRecord;
-  return r == ReadResult::kEnd ? LineResult::kCutShort : LineResult::kBad;
-}
-LineResult AfterField(NameResult r) {
-  if (r == NameResult::kOk) return LineResult::kRecord;
-  return r == NameResult::kEnd ? LineResult::kCutShort : LineResult::kBad;
-}
-
-// Whether the line ahead, up to its end or as far as a reader may look,
-// holds a comma: a file whose fields a spreadsheet separated so.
-bool CommaAhead(Input& in) {
-  for (std::size_t i = 0; i < Input::kMaxLookAhead; ++i) {
-    const int c = in.Peek(i);
-    if (c < 0 || c == '\n' || c == '\r') return false;
-    if (c == ',') return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-LineResult ReadRecordLine(Input& in, node* r, RecordStart* start) {
-  if (ScanRecordLine(in, r)) return LineResult::kRecord;
-  return ReadRecordFields(in, r, start);
-}
-
-LineResult ReadRecordFields(Input& in, node* r, RecordStart* start) {
-  // A record that does not read is told by the line it starts on.
-  SkipSpace(in);
-  if (start != nullptr) {
-    start->line = in.line_breaks + 1;
-    start->commas = CommaAhead(in);
-  }
-  ReadResult id = ReadInt(in, &r->id);
-  if (id == ReadResult::kEnd) return LineResult::kEnd;
-  if (id != ReadResult::kOk) return LineResult::kBad;
-  const NameResult name = ReadName(in, r->name);
-  if (name == NameResult::kNotGbk) return LineResult::kNameNotGbk;
-  LineResult res = AfterField(name);
-  if (res == LineResult::kRecord) res = AfterField(ReadInt(in, &r->sex));
-  if (res == LineResult::kRecord) res = AfterField(ReadInt(in, &r->age));
-  if (res == LineResult::kRecord) res = AfterField(ReadFloat(in, &r->score));
-  if (res == LineResult::kRecord) SkipSpaceThroughLine(in);
-  return res;
-}
 
 void RecoverAtStart(Console& io) {
   OpenStudents students(io);

@@ -1,39 +1,12 @@
-// The students file: its record-line format, loading a list from it,
-// appending new records to it, and emptying it.
-//
-// A record line is what "%d%s %d%d%f\n" reads: student number, name (one
-// word), sex, age and score, separated by any white space, the white space
-// after the score included.  The program writes each record as its record row.
-// The file may be GBK or UTF-8 (students_text.h); the program reads it as GBK
-// and appends to it in its own encoding.
+// The students file's commands: loading a list from it, appending new
+// records to it, and emptying it.  Its records are read as record lines
+// (rows/record_line.h) and written as record rows (list/row.h).  The file may
+// be GBK or UTF-8 (students/students_text.h); the program reads it as GBK and
+// appends to it in its own encoding.
 #pragma once
 
 #include "console/console.h"
-#include "console/input.h"
 #include "list/node.h"
-
-enum class LineResult {
-  kRecord,      // all five fields read
-  kCutShort,    // the input ended after the student number and before the score
-  kEnd,         // only white space was left
-  kBad,         // a field does not read
-  kNameNotGbk,  // the name holds a kUnconvertible of the source (charset/gbk.h)
-};
-
-// Where a record that did not read starts.
-struct RecordStart {
-  long line = 0;        // its line, from 1
-  bool commas = false;  // that line holds a comma from the record's start on
-};
-
-// Reads one record line into the payload of `r`.  On kCutShort the fields
-// not reached keep the values they had; on kBad and kNameNotGbk, `start`
-// (when given) says where the record starts.
-LineResult ReadRecordLine(Input& in, node* r, RecordStart* start = nullptr);
-
-// ReadRecordLine without the in-place row reader in front: the general
-// readers, field by field, which take every line that reader declines.
-LineResult ReadRecordFields(Input& in, node* r, RecordStart* start = nullptr);
 
 // Loads the students file as a new list in file order.  A missing file gets
 // "file not found", a file of no bytes (or only a byte-order mark) "empty

@@ -5,7 +5,7 @@
 
 #include "console/status.h"
 #include "files/export_file.h"
-#include "files/known_numbers.h"
+#include "files/numbers/kept_numbers.h"
 #include "files/students_file.h"
 #include "list/build.h"
 #include "list/delete.h"

@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "files/encoding.h"
+#include "files/students/encoding.h"
 #include "os/os.h"
 
 namespace known {

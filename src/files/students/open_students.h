@@ -15,11 +15,11 @@
 #include <optional>
 
 #include "console/console.h"
-#include "files/guard.h"
-#include "files/known_numbers.h"
-#include "files/lock_file.h"
-#include "files/names.h"
-#include "files/paths.h"
+#include "files/locks/guard.h"
+#include "files/locks/lock_file.h"
+#include "files/names/names.h"
+#include "files/names/paths.h"
+#include "files/numbers/kept_numbers.h"
 #include "os/os.h"
 
 class OpenStudents {

@@ -1,9 +1,9 @@
-#include "files/reading.h"
+#include "files/students/reading.h"
 
 #include <string_view>
 
 #include "console/input.h"
-#include "files/students_text.h"
+#include "files/students/students_text.h"
 #include "list/row.h"
 #include "text/catalog.h"
 

@@ -1,4 +1,4 @@
-#include "files/students_text.h"
+#include "files/students/students_text.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "files/paths.h"
+#include "files/names/paths.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "files/guard.h"
+#include "files/locks/guard.h"
 
 bool LockOrWait(Console& io, os::File& file, text::Id waiting) {
   if (file.Lock(false)) return true;

@@ -8,10 +8,10 @@
 #include <cstddef>
 
 #include "console/console.h"
-#include "files/encoding.h"
-#include "files/new_numbers.h"
-#include "files/open_students.h"
-#include "files/students_file.h"
+#include "files/numbers/new_numbers.h"
+#include "files/rows/record_line.h"
+#include "files/students/encoding.h"
+#include "files/students/open_students.h"
 #include "list/node.h"
 
 struct FileReading {

@@ -1,10 +1,11 @@
-#include "files/journal.h"
+#include "files/journal/journal.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "base/mix.h"
 #include "console/status.h"
+#include "files/names/ownership.h"
 #include "text/catalog.h"
 
 namespace {
@@ -26,8 +27,6 @@ constexpr std::size_t kHeaderBefore = 32;
 constexpr std::size_t kChunk = 1 << 16;
 constexpr uint32_t kGroupWrite = 0020;
 constexpr uint32_t kOthersWrite = 0002;
-constexpr uint32_t kGroupBits = 0070;
-constexpr uint32_t kOthersBits = 0007;
 
 void PutU64(char* at, uint64_t v) {
   for (int i = 0; i < 8; ++i) at[i] = static_cast<char>(v >> (8 * i));
@@ -56,14 +55,6 @@ bool Trusted(const os::Info& j, const os::Info& s) {
   if ((j.mode & kOthersWrite) != 0 && !others_write) return false;
   const bool same_group_writes = (s.mode & kGroupWrite) != 0 && j.gid == s.gid;
   return (j.mode & kGroupWrite) == 0 || others_write || same_group_writes;
-}
-
-// Whether a file that got `got` gives nobody any access that the students
-// file `like` withholds.  Its owner is the user, or the file's: both may
-// write the file already.
-bool GrantsNoMore(const os::Info& got, const os::Info& like) {
-  const uint32_t group_may = got.gid == like.gid ? like.mode & kGroupBits : (like.mode & 07) << 3;
-  return (got.mode & kOthersBits & ~like.mode) == 0 && (got.mode & kGroupBits & ~group_may) == 0;
 }
 
 // What a journal found says.
@@ -369,22 +360,9 @@ Journal::Began Journal::Begin(const char* path, const os::Info& students) {
     Discard();
     return Began::kFailed;
   }
-  // Root gives it the file's owner and group; a user may give it the file's
-  // group when a member.  Where neither works the bits say the rest, and a
-  // file system that cannot hold them is judged by what the file got.
-  const uint32_t me = os::UserId();
-  os::Info got;
-  if (!file_.GetInfo(&got)) {
-    Discard();
-    return Began::kFailed;
-  }
-  if ((me == 0 && got.uid != students.uid) || got.gid != students.gid) {
-    if (file_.SetOwner(me == 0 ? students.uid : me, students.gid)) file_.GetInfo(&got);
-  }
-  uint32_t mode = students.mode & 0666;
-  if (got.gid != students.gid) mode &= ~kGroupBits;
-  file_.SetMode(mode);
-  if (!file_.GetInfo(&got) || !GrantsNoMore(got, students)) {
+  // The students file's owner, group and bits, as far as the user may give
+  // them and the file system hold them.
+  if (!MakeLike(file_, students, 0666, false)) {
     Discard();
     return Began::kFailed;
   }

@@ -1,4 +1,4 @@
-#include "files/names.h"
+#include "files/names/names.h"
 
 #include <cstdint>
 

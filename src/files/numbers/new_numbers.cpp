@@ -1,4 +1,4 @@
-#include "files/new_numbers.h"
+#include "files/numbers/new_numbers.h"
 
 #include <cstring>
 

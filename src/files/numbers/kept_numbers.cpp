@@ -1,4 +1,4 @@
-#include "files/known_numbers.h"
+#include "files/numbers/kept_numbers.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
-#include "files/lock_file.h"
+#include "files/locks/lock_file.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "console/status.h"
-#include "files/names.h"
+#include "files/names/names.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 
 #include "base/byte_sum.h"
 #include "console/console.h"
-#include "files/paths.h"
+#include "files/names/paths.h"
 #include "os/os.h"
 
 // The journal's path for the students file at `students`.

@@ -1,9 +1,9 @@
-#include "files/file_status.h"
+#include "files/status/file_status.h"
 
 #include <string_view>
 
 #include "console/status.h"
-#include "files/paths.h"
+#include "files/names/paths.h"
 #include "list/query.h"
 #include "os/os.h"
 

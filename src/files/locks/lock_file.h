@@ -17,7 +17,7 @@
 #pragma once
 
 #include "console/console.h"
-#include "files/paths.h"
+#include "files/names/paths.h"
 #include "os/os.h"
 #include "text/catalog.h"
 

@@ -1,4 +1,4 @@
-#include "files/row_writer.h"
+#include "files/rows/row_writer.h"
 
 #include <cstring>
 #include <string_view>

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "base/bitmap.h"
-#include "files/known_numbers.h"
+#include "files/numbers/kept_numbers.h"
 #include "list/node.h"
 
 class NewNumbers {

@@ -1,4 +1,4 @@
-#include "files/record_scan.h"
+#include "files/rows/record_scan.h"
 
 #include <bit>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "files/open_students.h"
+#include "files/students/open_students.h"
 
-#include "files/file_status.h"
-#include "files/journal.h"
+#include "files/journal/journal.h"
+#include "files/status/file_status.h"
 #include "text/catalog.h"
 
 namespace {
