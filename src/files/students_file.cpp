@@ -183,8 +183,9 @@ bool AddFile(Console& io, const node* head) {
   // The lock is held: the length read at opening stays the file's until the
   // rows.
   const uint64_t size = students.info().size;
-  // Sized from the file: a row as the program writes it has 44 bytes.
-  NewNumbers numbers(static_cast<std::size_t>(size / 40));
+  // Sized from the file, as if all its rows were as the program writes
+  // them, the shortest (list/row.h).
+  NewNumbers numbers(static_cast<std::size_t>(size / kRowBytes));
   // The file unchanged since it was read whole: its numbers, and its
   // encoding, are known.
   known::Numbers in_file;

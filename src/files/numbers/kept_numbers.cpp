@@ -4,13 +4,10 @@
 
 #include "base/heap.h"
 #include "base/radix.h"
+#include "list/row.h"
 
 namespace known {
 namespace {
-
-// The shortest row the program writes; a file of such rows fills its first
-// array exactly, and a file edited by hand grows it.
-constexpr uint64_t kRowBytes = 44;
 
 struct State {
   uint32_t* numbers = nullptr;  // biased
@@ -65,6 +62,8 @@ void Forget() {
 
 void Start(uint64_t file_bytes) {
   Forget();
+  // A file of rows as the program writes them, the shortest, fills its
+  // first array exactly; a file edited by hand grows it.
   state.noting = Grow(static_cast<std::size_t>(file_bytes / kRowBytes) + 16);
 }
 

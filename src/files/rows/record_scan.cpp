@@ -7,6 +7,7 @@
 #include "base/words.h"
 #include "charset/gbk.h"
 #include "console/reader.h"
+#include "list/row.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ template <int kWidth, int kDigitsBy>
 // "%6.2f" of a score from 0 to 99.99, as nearly every score is, in the low
 // six bytes of w (its point already found): the cents without the general
 // conversion.
-[[gnu::always_inline]] inline bool SmallScore(uint64_t w, uint32_t* cents) {
+[[gnu::always_inline]] inline bool SmallScoreCents(uint64_t w, uint32_t* cents) {
   if ((w & 0xFF) != ' ') return false;
   const unsigned tens = (w >> 8) & 0xFF;
   const unsigned units = static_cast<unsigned>((w >> 16) & 0xFF) - '0';
@@ -126,22 +127,26 @@ bool HasMark(uint64_t w, int bytes) {
   return ((x - kEach) & ~x & (0x80 * kEach)) != 0;
 }
 
-// The row the program writes, when no value is wider than its field: 43
-// bytes and a line break (LF, or CR LF), every field in its columns:
-//   id [0,6) ' ' name [7,16) "   " sex [19,25) "   " age [28,34) "   " score [37,43) '\n'
-// A student number of seven to eleven places (numbers past a million, and
-// the ten digits of 2024010001) fills its field and pushes the rest of the
-// row right by the places it takes beyond six, and a name of ten to
-// nineteen bytes (five Chinese characters and more, or a long romanised
-// name) pushes what follows it: `p` is where the row starts, `q` where it
-// would start for the name to stand in its columns, `f` for the fields after
-// the name. Parsed in place, with the same values the general readers give:
-// the blanks that follow belong to the next record's white space, which the
-// next read skips.  Returns the bytes of the row with its line break, 0 for
-// a row not laid out so.
-std::size_t FixedRow(const char* p, const char* end, bool marks, node* r) {
+// The row the program writes (list/row.h), its line break LF or CR LF, every
+// field in its columns.  A student number of seven to eleven places
+// (numbers past a million, and the ten digits of 2024010001) fills its
+// field and pushes the rest of the row right by the places it takes beyond
+// its field's, and a name of ten to nineteen bytes (five Chinese characters
+// and more, or a long romanised name) pushes what follows it: `p` is where
+// the row starts, `q` where it would start for the name to stand in its
+// columns, `f` for the fields after the name. Parsed in place, with the same
+// values the general readers give: the blanks that follow belong to the next
+// record's white space, which the next read skips.  Returns the bytes of the
+// row with its line break, 0 for a row not laid out so.
+std::size_t ReadInColumns(const char* p, const char* end, bool marks, node* r) {
+  constexpr int kIdWidth = static_cast<int>(kIdField.end - kIdField.begin);
+  constexpr int kNameWidth = static_cast<int>(kNameField.end - kNameField.begin);
+  static_assert(kIdField.begin == 0 && kNameWidth == 9 && kScoreField.end - kScoreField.begin == 6,
+                "the words below read the fields as the writer lays them out");
+  // Room to read a word at the end of a row and a CR LF.
+  constexpr std::ptrdiff_t kReadable = kRowBytes + 3;
   const char* const row = p;
-  if (end - p < 47) return 0;
+  if (end - p < kReadable) return 0;
   int32_t id = 0;
   const char* q = p;
   if (p[0] != ' ') {
@@ -151,8 +156,8 @@ std::size_t FixedRow(const char* p, const char* end, bool marks, node* r) {
     const char* at = p + (minus ? 1 : 0);
     const uint64_t digits = Load8(at);
     int n = DigitRun(digits);
-    if (n == 0 || n + (minus ? 1 : 0) < 6) return 0;
-    if (n + (minus ? 1 : 0) > 6) {
+    if (n == 0 || n + (minus ? 1 : 0) < kIdWidth) return 0;
+    if (n + (minus ? 1 : 0) > kIdWidth) {
       uint64_t v = DigitsValue(digits, n);
       if (n == 8) {
         const uint64_t more = Load8(at + 8);
@@ -164,56 +169,62 @@ std::size_t FixedRow(const char* p, const char* end, bool marks, node* r) {
       // Beyond 32 bits: the general readers' to refuse.
       if (v > (minus ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1)) return 0;
       id = static_cast<int32_t>(minus ? -static_cast<int64_t>(v) : static_cast<int64_t>(v));
-      q = p + (n + (minus ? 1 : 0) - 6);
-      if (end - q < 47) return 0;
+      q = p + (n + (minus ? 1 : 0) - kIdWidth);
+      if (end - q < kReadable) return 0;
     }
   }
   // A name that fills its field and goes on: its bytes up to the first
-  // blank, ten at most beyond the field.
+  // blank, as many beyond the field as a name may have.
   int over = 0;
-  if (q[16] != ' ') {
-    while (over < kNameSize - 1 - 9 && q[16 + over] != ' ') {
-      const int c = static_cast<unsigned char>(q[16 + over]);
+  if (q[kNameField.end] != ' ') {
+    while (over < kNameSize - 1 - kNameWidth && q[kNameField.end + over] != ' ') {
+      const int c = static_cast<unsigned char>(q[kNameField.end + over]);
       if (c == 0 || IsSpace(c) || (marks && c == charset::kUnconvertible)) return 0;
       ++over;
     }
-    if (q[16 + over] != ' ' || q[7] == ' ') return 0;
+    if (q[kNameField.end + over] != ' ' || q[kNameField.begin] == ' ') return 0;
   }
   const char* const f = q + over;
-  if (end - f < 47) return 0;
+  if (end - f < kReadable) return 0;
   // The line break may be a CR LF, as Notepad saves it: one line either way.
-  const bool crlf = f[43] == '\r' && f[44] == '\n';
-  if ((f[43] != '\n' && !crlf) || q[6] != ' ') return 0;
+  const bool crlf = f[kScoreField.end] == '\r' && f[kScoreField.end + 1] == '\n';
+  if ((f[kScoreField.end] != '\n' && !crlf) || q[kIdField.end] != ' ') return 0;
   if (q == p && !FixedInt(p, &id)) return 0;
   p = f;
+  // The blanks between the fields.
   constexpr uint64_t kBlanks = ' ' * kEach;
-  if (((Load8(p + 16) ^ kBlanks) & Low(3)) != 0 || ((Load8(p + 25) ^ kBlanks) & Low(3)) != 0 ||
-      ((Load8(p + 34) ^ kBlanks) & Low(3)) != 0) {
+  constexpr int kGap = static_cast<int>(kSexField.begin - kNameField.end);
+  static_assert(
+      kAgeField.begin - kSexField.end == kGap && kScoreField.begin - kAgeField.end == kGap,
+      "the fields after the name stand apart alike");
+  if (((Load8(p + kNameField.end) ^ kBlanks) & Low(kGap)) != 0 ||
+      ((Load8(p + kSexField.end) ^ kBlanks) & Low(kGap)) != 0 ||
+      ((Load8(p + kAgeField.end) ^ kBlanks) & Low(kGap)) != 0) {
     return 0;
   }
   // The score: [-]digits, a point and two decimals, read as cents with at
   // least one digit before the point.
-  const uint64_t score = Load8(p + 37);
+  const uint64_t score = Load8(p + kScoreField.begin);
   if (((score >> 24) & 0xFF) != '.') return 0;
   uint32_t cents;
   bool negative = false;
-  if (!SmallScore(score, &cents) &&
+  if (!SmallScoreCents(score, &cents) &&
       !FieldNumber<5, 3>((score & Low(3)) | ((score >> 8) & (Low(5) & ~Low(3))), &cents,
                          &negative)) {
     return 0;
   }
-  // The name: 1 to 9 bytes at the end of its field [7,16), none of which
-  // ends a word, and those beyond it.
-  const uint64_t lo = Load8(q + 7);
-  const uint64_t hi = static_cast<unsigned char>(q[15]);
+  // The name: 1 to 9 bytes at the end of its field, none of which ends a
+  // word, and those beyond it.
+  const uint64_t lo = Load8(q + kNameField.begin);
+  const uint64_t hi = static_cast<unsigned char>(q[kNameField.end - 1]);
   if (hi == 0 || IsSpace(static_cast<int>(hi))) return 0;
   const int pad = Padding(lo, 8);
   if (pad < 8 && EndsWord(lo >> (8 * pad), 8 - pad)) return 0;
   if (marks && (hi == charset::kUnconvertible || (pad < 8 && HasMark(lo >> (8 * pad), 8 - pad))))
     return 0;
   int32_t sex, age;
-  if (!SmallInt(p + 19, &sex) && !FixedInt(p + 19, &sex)) return 0;
-  if (!SmallInt(p + 28, &age) && !FixedInt(p + 28, &age)) return 0;
+  if (!SmallInt(p + kSexField.begin, &sex) && !FixedInt(p + kSexField.begin, &sex)) return 0;
+  if (!SmallInt(p + kAgeField.begin, &age) && !FixedInt(p + kAgeField.begin, &age)) return 0;
   r->id = id;
   r->sex = sex;
   r->age = age;
@@ -234,11 +245,11 @@ std::size_t FixedRow(const char* p, const char* end, bool marks, node* r) {
     Store8(r->name + 8, back);
     std::memset(r->name + 16, 0, kNameSize - 16);
   } else {
-    const std::size_t bytes = 9 + static_cast<std::size_t>(over);
-    std::memcpy(r->name, q + 7, bytes);
+    const std::size_t bytes = kNameWidth + static_cast<std::size_t>(over);
+    std::memcpy(r->name, q + kNameField.begin, bytes);
     std::memset(r->name + bytes, 0, kNameSize - bytes);
   }
-  return static_cast<std::size_t>(p - row) + (crlf ? 45 : 44);
+  return static_cast<std::size_t>(p - row) + kRowBytes + (crlf ? 1 : 0);
 }
 
 }  // namespace
@@ -250,7 +261,7 @@ bool ScanRecordLine(Input& in, node* r) {
   if (in.after_cr) return false;
   const std::string_view bytes = in.Buffered();
   const std::size_t taken =
-      FixedRow(bytes.data(), bytes.data() + bytes.size(), in.marks_unconvertible, r);
+      ReadInColumns(bytes.data(), bytes.data() + bytes.size(), in.marks_unconvertible, r);
   if (taken == 0) return false;
   in.Advance(taken);
   ++in.line_breaks;
