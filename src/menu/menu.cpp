@@ -53,11 +53,11 @@ void Load(Session& s) {
   ListSaved(s);
 }
 void Print(Session& s) { PrintList(s.io, s.head); }
-void InsertAt(Session& s) { InsertAtCommand(s.io, s.head, s.pos); }
+void InsertAt(Session& s) { InsertAtCommand(s.io, s.head); }
 void InsertInOrder(Session& s) { InsertInOrderCommand(s.io, s.head); }
-void DeleteAt(Session& s) { DeleteAtCommand(s.io, s.head, s.pos); }
-void DeleteById(Session& s) { DeleteByIdCommand(s.io, s.head, s.id); }
-void Find(Session& s) { FindCommand(s.io, s.head, s.id); }
+void DeleteAt(Session& s) { DeleteAtCommand(s.io, s.head); }
+void DeleteById(Session& s) { DeleteByIdCommand(s.io, s.head); }
+void Find(Session& s) { FindCommand(s.io, s.head); }
 void Count(Session& s) { PopulationCommand(s.io, s.head); }
 void AverageAndMax(Session& s) { AverageAndMaxCommand(s.io, s.head); }
 void Failing(Session& s) { NotPassCommand(s.io, s.head); }

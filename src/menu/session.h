@@ -10,11 +10,13 @@ struct Session {
   explicit Session(Console& console) : io(console) {}
 
   Console& io;
+  // Where the session's records come from, for as long as it runs; declared
+  // before the list, which goes first.
+  RecordArena records;
+  ArenaInUse records_in_use{records};
   node* head = nullptr;  // the current list; owned by the session
   int32_t m1 = 0;        // main-menu choice
   int32_t m2 = 0;        // submenu choice, one for every submenu
-  int32_t pos = 0;       // position typed for inserting or deleting
-  int32_t id = 0;        // student number typed for finding or deleting
   bool quit = false;     // choice 0 was made
   // The records the list held when it was last loaded, or saved with 8 2
   // (list/digest.h); the empty list's at the start and once 8 3 has emptied
