@@ -1,7 +1,6 @@
 #include "console/status.h"
 
-#include <charconv>
-
+#include "base/decimal.h"
 #include "charset/gbk.h"
 #include "charset/text.h"
 #include "os/os.h"
@@ -13,8 +12,7 @@ void StatusArg::WriteTo(Output& out) const {
       return;
     case Kind::kNumber: {
       char digits[24];
-      auto end = std::to_chars(digits, digits + sizeof digits, number_).ptr;
-      out.Write(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+      out.Write(std::string_view(digits, DecimalOf(number_, digits)));
       return;
     }
     case Kind::kPath:

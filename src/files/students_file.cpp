@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/decimal.h"
 #include "charset/gbk.h"
 #include "console/reader.h"
 #include "files/journal/journal.h"
@@ -95,7 +96,7 @@ bool NamesHaveUtf8(Console& io, const node* head, const NewNumbers& numbers) {
     }
     char number[24];
     io.Write(text::kNameNoUtf8);
-    io.Write(std::string_view(number, FormatCount(r->id, number)));
+    io.Write(std::string_view(number, DecimalOf(r->id, number)));
     io.Line(text::kNameNoUtf8End);
     return false;
   }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/decimal.h"
 #include "base/words.h"
 
 namespace {
@@ -22,16 +23,8 @@ char* Pad(char* out, const char* digits, std::size_t len, std::size_t width) {
 
 // "%6d"
 char* FormatInt(char* out, int32_t v) {
-  char tmp[12];
-  char* end = tmp + sizeof tmp;
-  char* p = end;
-  uint32_t m = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-  do {
-    *--p = static_cast<char>('0' + m % 10);
-    m /= 10;
-  } while (m != 0);
-  if (v < 0) *--p = '-';
-  return Pad(out, p, static_cast<std::size_t>(end - p), 6);
+  char digits[24];
+  return Pad(out, digits, DecimalOf(v, digits), 6);
 }
 
 // "%6.2f" of the score widened to double.  A float times 100 is exact in a
@@ -225,20 +218,4 @@ std::size_t FormatRow(const node& r, char* out) {
 
 std::size_t FormatScore(float score, char* out) {
   return static_cast<std::size_t>(WriteScore(out, score) - out);
-}
-
-std::size_t FormatCount(long long n, char* out) {
-  char tmp[24];
-  char* end = tmp + sizeof tmp;
-  char* p = end;
-  unsigned long long m =
-      n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
-  do {
-    *--p = static_cast<char>('0' + m % 10);
-    m /= 10;
-  } while (m != 0);
-  if (n < 0) *--p = '-';
-  std::size_t len = static_cast<std::size_t>(end - p);
-  std::memcpy(out, p, len);
-  return len;
 }

@@ -34,6 +34,3 @@ std::size_t FormatRow(const node& r, char* out);
 
 // Writes `score` as "%6.2f" writes it widened to double; returns the length.
 std::size_t FormatScore(float score, char* out);
-
-// Writes `n` as "%lld" writes it (at most 20 bytes); returns the length.
-std::size_t FormatCount(long long n, char* out);

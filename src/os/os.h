@@ -253,6 +253,8 @@ long ReadLink(const char* path, char* out, std::size_t cap);
 bool IsAbsolute(const char* path);
 // The directory part of `path` ("." for a bare name), in `out`.
 bool DirectoryOf(const char* path, char* out, std::size_t cap);
+// The last name of `path`: what follows its last separator.
+const char* BaseNameOf(const char* path);
 // Whether `c` separates the names of a path ('/', and '\\' on Windows).
 bool IsPathSeparator(char c);
 // The full path of `path`, in the system's bytes, for naming a file to a

@@ -458,10 +458,7 @@ long ReadLink(const char* path, char* out, std::size_t cap) {
 bool IsAbsolute(const char* path) { return path[0] == '/'; }
 
 bool FullPath(const char* path, char* out, std::size_t cap) {
-  const char* base = path;
-  for (const char* p = path; *p != '\0'; ++p) {
-    if (*p == '/') base = p + 1;
-  }
+  const char* base = BaseNameOf(path);
   const bool names_directory =
       base[0] == '\0' || std::strcmp(base, ".") == 0 || std::strcmp(base, "..") == 0;
   // The full path of the directory, and the last name as it is: a link is

@@ -5,7 +5,9 @@
 // output code page is not 936 is spoken to in UTF-16 (ReadConsoleW,
 // WriteConsoleW): LocaleCharset() then says "UTF-16LE" and the terminal
 // layer above converts, as it does for a UTF-8 terminal elsewhere.
+#define _CRT_RAND_S
 #include <malloc.h>
+#include <stdlib.h>
 #include <windows.h>
 
 #include <cerrno>
@@ -150,16 +152,12 @@ bool LastErrorIsNameTooLong() { return last_error == ENAMETOOLONG; }
 uint32_t UserId() { return 0; }
 
 uint64_t RandomWord() {
-  // Mixed from the clock, the process and a count (splitmix64): names that
+  // The system's random numbers (RtlGenRandom, behind rand_s): names that
   // CREATE_NEW then makes sure are new.
-  static uint64_t count = 0;
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  uint64_t z = static_cast<uint64_t>(now.QuadPart) ^ (uint64_t{GetCurrentProcessId()} << 40) ^
-               (++count * 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  std::size_t drawn = static_cast<std::size_t>(z ^ (z >> 31));
+  unsigned int halves[2] = {0, 0};
+  rand_s(&halves[0]);
+  rand_s(&halves[1]);
+  std::size_t drawn = static_cast<std::size_t>(uint64_t{halves[0]} << 32 | halves[1]);
   if (hook != nullptr) hook(Call::kRandom, Role::kName, &drawn);
   return drawn;
 }

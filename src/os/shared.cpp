@@ -56,6 +56,14 @@ const char* RoleName(Role role) {
   return "?";
 }
 
+const char* BaseNameOf(const char* path) {
+  const char* base = path;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (IsPathSeparator(*p)) base = p + 1;
+  }
+  return base;
+}
+
 bool DirectoryOf(const char* path, char* out, std::size_t cap) {
   const char* slash = nullptr;
   for (const char* p = path; *p != '\0'; ++p) {

@@ -13,14 +13,7 @@ inline constexpr char kStudentsFile[] = "Student_information.txt";
 // Rewritten whole with the current list; never read.
 inline constexpr char kExportFile[] = "Student_information.csv";
 
-// The last name of `path`: what follows its last separator.
-inline const char* BaseNameOf(const char* path) {
-  const char* base = path;
-  for (const char* p = path; *p != '\0'; ++p) {
-    if (os::IsPathSeparator(*p)) base = p + 1;
-  }
-  return base;
-}
+using os::BaseNameOf;
 
 // A path built in place, without the heap, up to the length a system takes.
 struct Path {

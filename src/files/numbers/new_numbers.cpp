@@ -5,6 +5,7 @@
 #include "base/bitmap.h"
 #include "base/heap.h"
 #include "base/radix.h"
+#include "list/order.h"
 
 namespace {
 
@@ -38,10 +39,7 @@ bool NewNumbers::AddFromFile(int32_t id) {
 
 bool NewNumbers::Decide(const node* head, const known::Numbers* kept) {
   std::size_t n = 0;
-  bool ascending = true;
-  for (const node* r = head; r != nullptr; r = r->next, ++n) {
-    if (r->next != nullptr && r->id > r->next->id) ascending = false;
-  }
+  const bool ascending = InAscendingOrder(head, &n);
   marks_ = Zeroed(n);
   if (marks_ == nullptr) return false;
   if (n == 0) return true;
@@ -90,10 +88,7 @@ bool NewNumbers::DecideBySorting(const node* head, std::size_t n, const uint32_t
   heap::Array<uint64_t> keys(n);
   heap::Array<uint64_t> scratch(n);
   if (!keys.ok() || !scratch.ok()) return false;
-  std::size_t pos = 0;
-  for (const node* r = head; r != nullptr; r = r->next, ++pos) {
-    keys[pos] = uint64_t{Biased(r->id)} << 32 | pos;
-  }
+  NumberKeys(head, keys.data());
   SortByUpperHalf(keys.data(), scratch.data(), n);
   std::size_t f = 0;
   for (std::size_t g = 0; g < n;) {

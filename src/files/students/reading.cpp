@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/decimal.h"
 #include "console/input.h"
 #include "files/students/students_text.h"
 #include "list/row.h"
@@ -152,7 +153,7 @@ FileReading ReadNumbers(os::File& f, NewNumbers& numbers) {
 void SayBadRecord(Console& io, const FileReading& reading, bool loading) {
   char number[24];
   io.Write(text::kBadLine);
-  io.Write(std::string_view(number, FormatCount(reading.start.line, number)));
+  io.Write(std::string_view(number, DecimalOf(reading.start.line, number)));
   if (reading.bad == LineResult::kNameNotGbk) {
     io.Line(loading ? text::kNameNotGbkLoaded : text::kNameNotGbkNotAppended);
   } else if (reading.start.commas) {
