@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -297,6 +299,77 @@ TEST_F(OtherUsers, AnExportKeepsTheGroupWhenOnlyTheGroupDiffers) {
     EXPECT_EQ(st.st_mode & 07777, 0640u) << "owner " << owner;
     EXPECT_EQ(GetFile(kCsv), R("1", "A"));
   }
+}
+
+class RootsDirectory : public InTempDir {
+ protected:
+  void SetUp() override {
+    InTempDir::SetUp();
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to keep another user's ownership";
+  }
+};
+
+// Root saves A's files through links at the program's names, and every call
+// that follows a link or gives a new export its old owner and mode fails in
+// turn: the command that met it says so and leaves its file as it was, or
+// does its work with the file given to nobody it was not given before; the
+// links stay links, and nothing else is left in the directory.
+TEST_F(RootsDirectory, FollowingALinkOrKeepingAnOwnerMayFail) {
+  const std::string list = MakeList({"1 A"});
+  const std::string session = list + "8 1 8 2 0";
+  const std::string old_students = R("9", "X");
+  auto plant = [&] {
+    std::filesystem::remove("real.csv");
+    std::filesystem::remove("real.txt");
+    PutFile("real.csv", "old\n");
+    PutFile("real.txt", old_students);
+    Own("real.csv", kA, kClass, 0640);
+    Own("real.txt", kA, kClass, 0640);
+  };
+  ASSERT_EQ(symlink("real.csv", kCsv), 0);
+  ASSERT_EQ(symlink("real.txt", kTxt), 0);
+  plant();
+  std::vector<std::string> calls;
+  {
+    InjectFaults record;
+    RunSession(session);
+    calls = record.calls;
+  }
+  const std::string new_students = *GetFile("real.txt");
+  const std::string kinds[] = {"readlink ", "chown ", "chmod ", "info ", "stat "};
+  std::map<std::string, long> seen;
+  long failed = 0;
+  for (const std::string& call : calls) {
+    if (std::none_of(std::begin(kinds), std::end(kinds),
+                     [&](const std::string& k) { return call.rfind(k, 0) == 0; })) {
+      continue;
+    }
+    const std::string what = call + " #" + std::to_string(++seen[call]);
+    plant();
+    std::string out;
+    {
+      InjectFaults fault;
+      fault.Fail(call, seen[call]);
+      out = RunSession(session);
+    }
+    RunSession("0");
+    const bool export_failed =
+        out.find(Gbk("Student_information.csv，原文件保持不变")) != std::string::npos;
+    const bool append_failed =
+        out.find(Gbk("未追加任何记录")) != std::string::npos ||
+        out.find(Gbk("Student_information.txt，原文件保持不变")) != std::string::npos;
+    failed += export_failed || append_failed;
+    EXPECT_EQ(GetFile("real.csv"), export_failed ? "old\n" : R("1", "A")) << what << Utf8(out);
+    EXPECT_EQ(GetFile("real.txt"), append_failed ? old_students : new_students)
+        << what << Utf8(out);
+    for (const char* real : {"real.csv", "real.txt"}) {
+      EXPECT_EQ(Lstat(real).st_mode & 07777 & ~0640u, 0u) << what << " " << real;
+    }
+    EXPECT_TRUE(S_ISLNK(Lstat(kCsv).st_mode) && S_ISLNK(Lstat(kTxt).st_mode)) << what;
+    EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " real.csv real.txt ") << what;
+  }
+  EXPECT_GT(seen.size(), 4u) << "each kind of call is met";
+  EXPECT_GT(failed, 0) << "some failures are reported";
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ void WriteFile(Console& io, const node* head) {
   // the one rewritten.
   AtName at;
   Path dir;
-  Refused why = FollowName(kExportFile, &at);
+  Refused why = FollowName(kExportFile, os::Role::kExport, &at);
   if (why == Refused::kNone) why = CheckWritable(at);
   if (why == Refused::kNone && !dir.DirectoryOf(at.path.c_str())) why = Refused::kFailed;
   if (why != Refused::kNone) {
@@ -131,7 +131,7 @@ void WriteFile(Console& io, const node* head) {
   }
   // A file its owner made read-only stays as it is, as it would for a
   // program that opened it for writing.
-  if (at.exists && !os::CanWrite(target)) {
+  if (at.exists && !os::CanWrite(target, os::Role::kExport)) {
     io.Line(text::kExportFailed);
     return;
   }
@@ -156,8 +156,8 @@ void RecoverExportAtStart(Console& io) {
   AtName at;
   Path dir;
   Path lock;
-  if (FollowName(kExportFile, &at) == Refused::kNone && dir.DirectoryOf(at.path.c_str()) &&
-      LockPathIn(dir.c_str(), &lock)) {
+  if (FollowName(kExportFile, os::Role::kExport, &at) == Refused::kNone &&
+      dir.DirectoryOf(at.path.c_str()) && LockPathIn(dir.c_str(), &lock)) {
     LockFile::RemoveIfStale(io, lock.c_str());
   }
 }

@@ -128,15 +128,17 @@ enum class Role {
   kExportTemp,     // the export's temporary file
   kExportLock,     // the export's directory, held for its lock
   kLockFile,       // a lock file, which holds between computers
-  kDirectory,      // a directory whose names are made durable
+  kDirectory,      // a directory: looked at, listed, or its names made durable
   kConsole,        // standard output
   kStandardError,  // standard error
   kName,           // the number drawn for the name of a new file
+  kShown,          // a file named to a person (its full path, its file system)
 };
 
 // The role's name as tests write it after the kind of call ("sync journal",
 // "write console"): "students", "journal", "export", "export-temp",
-// "export-lock", "lock-file", "directory", "console", "stderr", "name".
+// "export-lock", "lock-file", "directory", "console", "stderr", "name",
+// "shown".
 const char* RoleName(Role role);
 
 // ---- Files -----------------------------------------------------------------
@@ -204,7 +206,7 @@ class File {
   bool LinkAs(const char* path);
   // Marks the file to be removed when it is closed, also by the end of the
   // process however it ends, or takes the mark back.  Windows only: false
-  // elsewhere, where CreateUnnamed does as much.  Not seen by the hook.
+  // elsewhere, where CreateUnnamed does as much.
   bool RemoveWhenClosed(bool remove);
   // Opens directory `dir`, for its lock only.
   bool OpenDirectory(const char* dir, Role role);
@@ -247,7 +249,7 @@ class File {
 // bytes: its length, or -1.  On Windows, where the system resolves links
 // itself, the full path of the file the whole chain leads to, or -1 when
 // that does not exist.
-long ReadLink(const char* path, char* out, std::size_t cap);
+long ReadLink(const char* path, char* out, std::size_t cap, Role role);
 // Whether `path` is absolute, so that a link's target replaces the path
 // instead of being joined to its directory.
 bool IsAbsolute(const char* path);
@@ -272,10 +274,11 @@ const char* PathCharset();
 // it cannot be told.
 bool FileSystemOf(const char* path, char* out, std::size_t cap);
 
-bool Stat(const char* path, Info* info);          // follows links
-bool StatNoFollow(const char* path, Info* info);  // a link is not regular
-bool Exists(const char* path);                    // does not follow links
-bool CanWrite(const char* path);                  // with the effective ids
+// What the file at `path` is, to the program the role `role`.
+bool Stat(const char* path, Info* info, Role role);          // follows links
+bool StatNoFollow(const char* path, Info* info, Role role);  // a link is not regular
+bool Exists(const char* path, Role role);                    // does not follow links
+bool CanWrite(const char* path, Role role);                  // with the effective ids
 bool Remove(const char* path, Role role);
 // Puts `from` in place of `to` in one step.
 bool Replace(const char* from, const char* to, Role role);
@@ -284,7 +287,8 @@ bool Replace(const char* from, const char* to, Role role);
 bool SyncDirectory(const char* dir);
 // Calls `each` with every name in directory `dir` ("." and ".." not among
 // them); false when the directory cannot be read.
-bool ListDirectory(const char* dir, void (*each)(void* context, const char* name), void* context);
+bool ListDirectory(const char* dir, void (*each)(void* context, const char* name), void* context,
+                   Role role);
 
 // ---- Errors ----------------------------------------------------------------
 
@@ -299,14 +303,15 @@ bool LastErrorIsNameTooLong();  // a name longer than the file system takes
 
 // ---- Test seam ---------------------------------------------------------------
 
-// Every file call above, and every write to standard output or error,
-// passes through the hook when one is set: it sees the call and the role,
-// and returns 0 to let the call go on or an error number to make it fail
-// with, which the caller then meets as it would the system's.  `bytes` is
-// the size of a read or write (in bytes, UTF-16 ones included); a hook may
-// shorten it (a short write) by storing a smaller value.  For kRandom it is
-// the number drawn, which a hook may replace, so that a test knows the names
-// of new files.
+// Every call above that touches a file (those of File, and those that take a
+// path or a role), and every write to standard output or error, passes
+// through the hook when one is set: it sees the call and the role, and
+// returns 0 to let the call go on or an error number to make it fail with,
+// which the caller then meets as it would the system's (for Refresh, which
+// cannot fail, a refusal skips it).  `bytes` is the size of a read or write
+// (in bytes, UTF-16 ones included); a hook may shorten it (a short write) by
+// storing a smaller value.  For kRandom it is the number drawn, which a hook
+// may replace, so that a test knows the names of new files.
 enum class Call {
   kOpen,
   kRead,
@@ -320,7 +325,16 @@ enum class Call {
   kSyncDir,
   kLink,
   kRandom,
-  kConsoleWrite
+  kConsoleWrite,
+  kInfo,  // File::GetInfo
+  kStat,  // Stat, StatNoFollow, Exists, CanWrite, FullPath, FileSystemOf
+  kReadLink,
+  kSetOwner,
+  kSetMode,
+  kSeek,
+  kList,  // ListDirectory
+  kRefresh,
+  kMark,  // File::RemoveWhenClosed
 };
 using FaultHook = int (*)(Call call, Role role, std::size_t* bytes);
 void SetFaultHook(FaultHook hook);

@@ -325,6 +325,7 @@ bool File::LinkAs(const char* path) {
 }
 
 bool File::RemoveWhenClosed(bool) {
+  if (Injected(Call::kMark, role_)) return false;
   last_error = EOPNOTSUPP;
   return false;
 }
@@ -372,6 +373,7 @@ bool File::Truncate(uint64_t length) {
 }
 
 bool File::Seek(uint64_t offset) {
+  if (Injected(Call::kSeek, role_)) return false;
   return ::lseek(handle_, static_cast<off_t>(offset), SEEK_SET) >= 0 || Fail();
 }
 
@@ -395,6 +397,7 @@ void Fill(const struct stat& st, Info* info) {
 }  // namespace
 
 void File::Refresh() {
+  if (Injected(Call::kRefresh, role_)) return;
   // A descriptor opened anew makes a FUSE file system (sshfs) fetch the
   // file's attributes from its server, and a forced statx passes them to
   // the kernel, which then holds the file's true size for every descriptor.
@@ -410,6 +413,7 @@ void File::Refresh() {
 }
 
 bool File::GetInfo(Info* info) {
+  if (Injected(Call::kInfo, role_)) return false;
   struct stat st;
   if (::fstat(handle_, &st) != 0) return Fail();
   Fill(st, info);
@@ -417,10 +421,14 @@ bool File::GetInfo(Info* info) {
 }
 
 bool File::SetOwner(uint32_t uid, uint32_t gid) {
+  if (Injected(Call::kSetOwner, role_)) return false;
   return ::fchown(handle_, uid, gid) == 0 || Fail();
 }
 
-bool File::SetMode(uint32_t mode) { return ::fchmod(handle_, mode & 0777) == 0 || Fail(); }
+bool File::SetMode(uint32_t mode) {
+  if (Injected(Call::kSetMode, role_)) return false;
+  return ::fchmod(handle_, mode & 0777) == 0 || Fail();
+}
 
 bool File::Lock(bool wait) {
   if (Injected(Call::kLock, role_)) return false;
@@ -442,7 +450,8 @@ bool File::Close() {
 
 bool IsPathSeparator(char c) { return c == '/'; }
 
-long ReadLink(const char* path, char* out, std::size_t cap) {
+long ReadLink(const char* path, char* out, std::size_t cap, Role role) {
+  if (Injected(Call::kReadLink, role)) return -1;
   if (cap == 0) return -1;
   const ssize_t n = ::readlink(path, out, cap - 1);
   if (n < 0) return Fail(), -1;
@@ -458,6 +467,7 @@ long ReadLink(const char* path, char* out, std::size_t cap) {
 bool IsAbsolute(const char* path) { return path[0] == '/'; }
 
 bool FullPath(const char* path, char* out, std::size_t cap) {
+  if (Injected(Call::kStat, Role::kShown)) return false;
   const char* base = BaseNameOf(path);
   const bool names_directory =
       base[0] == '\0' || std::strcmp(base, ".") == 0 || std::strcmp(base, "..") == 0;
@@ -488,6 +498,7 @@ bool FullPath(const char* path, char* out, std::size_t cap) {
 const char* PathCharset() { return LocaleCharset(); }
 
 bool FileSystemOf(const char* path, char* out, std::size_t cap) {
+  if (Injected(Call::kStat, Role::kShown)) return false;
   struct stat st;
   if (::stat(path, &st) != 0) return Fail();
   // The mount whose device is the file's, in the system's table of mounts:
@@ -539,26 +550,32 @@ bool FileSystemOf(const char* path, char* out, std::size_t cap) {
   return found;
 }
 
-bool Stat(const char* path, Info* info) {
+bool Stat(const char* path, Info* info, Role role) {
+  if (Injected(Call::kStat, role)) return false;
   struct stat st;
   if (::stat(path, &st) != 0) return Fail();
   Fill(st, info);
   return true;
 }
 
-bool StatNoFollow(const char* path, Info* info) {
+bool StatNoFollow(const char* path, Info* info, Role role) {
+  if (Injected(Call::kStat, role)) return false;
   struct stat st;
   if (::lstat(path, &st) != 0) return Fail();
   Fill(st, info);
   return true;
 }
 
-bool Exists(const char* path) {
+bool Exists(const char* path, Role role) {
+  if (Injected(Call::kStat, role)) return false;
   struct stat st;
   return ::lstat(path, &st) == 0;
 }
 
-bool CanWrite(const char* path) { return ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0; }
+bool CanWrite(const char* path, Role role) {
+  if (Injected(Call::kStat, role)) return false;
+  return ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0 || Fail();
+}
 
 bool Remove(const char* path, Role role) {
   if (Injected(Call::kRemove, role)) return false;
@@ -580,7 +597,9 @@ bool SyncDirectory(const char* dir) {
   return ok;
 }
 
-bool ListDirectory(const char* dir, void (*each)(void* context, const char* name), void* context) {
+bool ListDirectory(const char* dir, void (*each)(void* context, const char* name), void* context,
+                   Role role) {
+  if (Injected(Call::kList, role)) return false;
   int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Fail();
   // getdents64 reads into our own buffer: no allocation, unlike opendir.

@@ -512,6 +512,7 @@ bool File::LinkAs(const char*) {
 // A file marked so cannot be opened by others, and goes with the last
 // handle, even when the process is terminated.
 bool File::RemoveWhenClosed(bool remove) {
+  if (Injected(Call::kMark, role_)) return false;
   FILE_DISPOSITION_INFO disposition;
   disposition.DeleteFile = remove ? TRUE : FALSE;
   return SetFileInformationByHandle(handle_, FileDispositionInfo, &disposition,
@@ -569,6 +570,7 @@ bool File::Truncate(uint64_t length) {
 }
 
 bool File::Seek(uint64_t offset) {
+  if (Injected(Call::kSeek, role_)) return false;
   LARGE_INTEGER to;
   to.QuadPart = static_cast<LONGLONG>(offset);
   return SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN) || Fail();
@@ -600,6 +602,7 @@ bool InfoOf(HANDLE h, Info* info) {
 }  // namespace
 
 bool File::GetInfo(Info* info) {
+  if (Injected(Call::kInfo, role_)) return false;
   if (GetFileType(handle_) != FILE_TYPE_DISK) {
     *info = Info{};
     return true;
@@ -607,12 +610,12 @@ bool File::GetInfo(Info* info) {
   return InfoOf(handle_, info);
 }
 
-void File::Refresh() {}
+void File::Refresh() { Injected(Call::kRefresh, role_); }
 
 // Owners and permission bits are the file system's business on Windows: a
 // file replaced in its directory takes that directory's rights.
-bool File::SetOwner(uint32_t, uint32_t) { return true; }
-bool File::SetMode(uint32_t) { return true; }
+bool File::SetOwner(uint32_t, uint32_t) { return !Injected(Call::kSetOwner, role_); }
+bool File::SetMode(uint32_t) { return !Injected(Call::kSetMode, role_); }
 
 bool File::Lock(bool wait) {
   if (Injected(Call::kLock, role_)) return false;
@@ -638,7 +641,8 @@ bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 // path of its own kind (a volume's name), so the whole chain is followed
 // by the system and the file it leads to named by its full path, beside
 // which the files kept with it go.
-long ReadLink(const char* path, char* out, std::size_t cap) {
+long ReadLink(const char* path, char* out, std::size_t cap, Role role) {
+  if (Injected(Call::kReadLink, role)) return -1;
   HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return Fail(), -1;
@@ -661,6 +665,7 @@ bool IsAbsolute(const char* path) {
 }
 
 bool FullPath(const char* path, char* out, std::size_t cap) {
+  if (Injected(Call::kStat, Role::kShown)) return false;
   char full[4096];
   const char* shown = path;
   const DWORD n = GetFullPathNameA(path, sizeof full, full, nullptr);
@@ -680,6 +685,7 @@ const char* PathCharset() {
 }
 
 bool FileSystemOf(const char* path, char* out, std::size_t cap) {
+  if (Injected(Call::kStat, Role::kShown)) return false;
   HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return Fail();
@@ -691,7 +697,8 @@ bool FileSystemOf(const char* path, char* out, std::size_t cap) {
          WideCharToMultiByte(CP_ACP, 0, name, -1, out, static_cast<int>(cap), nullptr, nullptr) > 0;
 }
 
-bool Stat(const char* path, Info* info) {
+bool Stat(const char* path, Info* info, Role role) {
+  if (Injected(Call::kStat, role)) return false;
   HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return Fail();
@@ -700,7 +707,8 @@ bool Stat(const char* path, Info* info) {
   return ok;
 }
 
-bool StatNoFollow(const char* path, Info* info) {
+bool StatNoFollow(const char* path, Info* info, Role role) {
+  if (Injected(Call::kStat, role)) return false;
   HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
                          nullptr);
@@ -710,9 +718,12 @@ bool StatNoFollow(const char* path, Info* info) {
   return ok;
 }
 
-bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const char* path, Role role) {
+  return !Injected(Call::kStat, role) && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
 
-bool CanWrite(const char* path) {
+bool CanWrite(const char* path, Role role) {
+  if (Injected(Call::kStat, role)) return false;
   DWORD a = GetFileAttributesA(path);
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_READONLY);
 }
@@ -732,7 +743,9 @@ bool SyncDirectory(const char*) {
   return !Injected(Call::kSyncDir, Role::kDirectory) || last_error == EINVAL;
 }
 
-bool ListDirectory(const char* dir, void (*each)(void* context, const char* name), void* context) {
+bool ListDirectory(const char* dir, void (*each)(void* context, const char* name), void* context,
+                   Role role) {
+  if (Injected(Call::kList, role)) return false;
   char pattern[MAX_PATH + 3];
   std::size_t n = std::strlen(dir);
   if (n + 3 > sizeof pattern) {

@@ -52,6 +52,8 @@ const char* RoleName(Role role) {
       return "stderr";
     case Role::kName:
       return "name";
+    case Role::kShown:
+      return "shown";
   }
   return "?";
 }

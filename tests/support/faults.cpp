@@ -35,6 +35,24 @@ const char* Kind(os::Call call) {
       return "random";
     case os::Call::kConsoleWrite:
       return "write";
+    case os::Call::kInfo:
+      return "info";
+    case os::Call::kStat:
+      return "stat";
+    case os::Call::kReadLink:
+      return "readlink";
+    case os::Call::kSetOwner:
+      return "chown";
+    case os::Call::kSetMode:
+      return "chmod";
+    case os::Call::kSeek:
+      return "seek";
+    case os::Call::kList:
+      return "list";
+    case os::Call::kRefresh:
+      return "refresh";
+    case os::Call::kMark:
+      return "mark";
   }
   return "?";
 }

@@ -92,12 +92,12 @@ void RemoveLeftovers(const char* dir, uint32_t own) {
         Path path;
         os::Info info;
         if (!IsTemporaryName(name) || !path.In(in->dir, name) ||
-            !os::StatNoFollow(path.c_str(), &info)) {
+            !os::StatNoFollow(path.c_str(), &info, os::Role::kExportTemp)) {
           return;
         }
         if (info.regular && info.links == 1 && (info.uid == os::UserId() || info.uid == in->own)) {
           os::Remove(path.c_str(), os::Role::kExportTemp);
         }
       },
-      &search);
+      &search, os::Role::kDirectory);
 }

@@ -221,7 +221,8 @@ void SayWhoRemoves(Console& io, text::Id start, const char* path) {
   os::Info d;
   char owner[256] = "?";
   if (!dir.DirectoryOf(path)) dir.Join(".", "");
-  if (os::Stat(dir.c_str(), &d) && !os::UserName(d.uid, owner, sizeof owner)) {
+  if (os::Stat(dir.c_str(), &d, os::Role::kDirectory) &&
+      !os::UserName(d.uid, owner, sizeof owner)) {
     std::snprintf(owner, sizeof owner, "%u", static_cast<unsigned>(d.uid));
   }
   WriteFilled(io.out, {start},
@@ -285,10 +286,10 @@ Settled SettleJournal(Console& io, const char* path, os::File& students, const c
                       const os::Info& now) {
   // A link, a directory, a pipe is no journal, and is not even opened.
   os::Info seen;
-  if (!os::StatNoFollow(path, &seen)) {
+  if (!os::StatNoFollow(path, &seen, os::Role::kJournal)) {
     // A name too long for the file system names no journal either.
     if (os::LastErrorIsMissing() || os::LastErrorIsNameTooLong()) return Settled::kNone;
-    return Unfinished(io, path);
+    return Settled::kUnseen;
   }
   if (!seen.regular) return Settled::kUntrusted;
   os::File journal;

@@ -85,7 +85,7 @@ Seen ReadNamedHolder(const char* path, Holder* h) {
 bool MayHold(uint32_t uid, const char* path) {
   Path dir;
   os::Info d;
-  if (!dir.DirectoryOf(path) || !os::Stat(dir.c_str(), &d)) return true;
+  if (!dir.DirectoryOf(path) || !os::Stat(dir.c_str(), &d, os::Role::kDirectory)) return true;
   return !IsSharedDirectory(d) || uid == os::UserId() || uid == d.uid;
 }
 
@@ -109,7 +109,7 @@ void HostOf(char (&host)[256]) {
 }  // namespace
 
 void LockFile::RemoveIfStale(Console& io, const char* path) {
-  if (!os::Exists(path)) return;
+  if (!os::Exists(path, os::Role::kLockFile)) return;
   char host[256];
   HostOf(host);
   Holder h;
@@ -166,8 +166,8 @@ void LockFile::Release() {
   file_.Close();
   // Not another session's, should one have taken this one for stale.
   os::Info named;
-  if (os::StatNoFollow(path_.c_str(), &named) && named.device == info_.device &&
-      named.inode == info_.inode) {
+  if (os::StatNoFollow(path_.c_str(), &named, os::Role::kLockFile) &&
+      named.device == info_.device && named.inode == info_.inode) {
     os::Remove(path_.c_str(), os::Role::kLockFile);
   }
   os::ReleaseSignals();

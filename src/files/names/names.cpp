@@ -23,7 +23,7 @@ Refused Failure() { return os::LastErrorIsPermission() ? Refused::kDenied : Refu
 Refused FillDirectory(AtName* at) {
   Path dir;
   if (!dir.DirectoryOf(at->path.c_str())) return Refused::kFailed;
-  return os::Stat(dir.c_str(), &at->dir) ? Refused::kNone : Failure();
+  return os::Stat(dir.c_str(), &at->dir, os::Role::kDirectory) ? Refused::kNone : Failure();
 }
 
 // Whether the link `link` may be followed out of directory `dir`.
@@ -44,7 +44,7 @@ bool StepTo(const char* target, Path* at) {
 
 }  // namespace
 
-Refused FollowName(const char* name, AtName* at) {
+Refused FollowName(const char* name, os::Role role, AtName* at) {
   at->exists = false;
   if (!at->path.Join(name, "")) return Refused::kFailed;
   // The links passed, to tell a chain that comes back from a long one.
@@ -53,7 +53,7 @@ Refused FollowName(const char* name, AtName* at) {
   } passed[kMostLinks];
   for (int links = 0;; ++links) {
     os::Info here;
-    if (!os::StatNoFollow(at->path.c_str(), &here)) {
+    if (!os::StatNoFollow(at->path.c_str(), &here, role)) {
       if (!os::LastErrorIsMissing()) return Failure();
       // Nothing there yet: its directory matters only once there is a file,
       // and may be missing too.
@@ -80,7 +80,7 @@ Refused FollowName(const char* name, AtName* at) {
     if (dir != Refused::kNone) return dir;
     if (!Trusted(here, at->dir)) return Refused::kUntrustedLink;
     char target[Path::kCapacity];
-    if (os::ReadLink(at->path.c_str(), target, sizeof target) < 0) return Failure();
+    if (os::ReadLink(at->path.c_str(), target, sizeof target, role) < 0) return Failure();
     if (!StepTo(target, &at->path)) return Refused::kFailed;
   }
 }
@@ -98,7 +98,7 @@ Refused CheckWritable(const AtName& at) {
 Refused OpenAtName(const char* name, os::Mode mode, os::Role role, bool writing, os::File* file,
                    AtName* at) {
   for (int tries = 0; tries < kOpenTries; ++tries) {
-    const Refused followed = FollowName(name, at);
+    const Refused followed = FollowName(name, role, at);
     if (followed != Refused::kNone) return followed;
     // A device or a pipe is not even opened.
     if (at->exists && !at->info.regular) return Refused::kNotRegular;
@@ -126,7 +126,7 @@ Refused OpenAtName(const char* name, os::Mode mode, os::Role role, bool writing,
     }
     // The file opened is the one the name leads to, so that what is kept
     // beside it (the journal) belongs to it.
-    if (os::StatNoFollow(at->path.c_str(), &now) && !now.link && SameFile(now, opened)) {
+    if (os::StatNoFollow(at->path.c_str(), &now, role) && !now.link && SameFile(now, opened)) {
       return Refused::kNone;
     }
     file->Close();

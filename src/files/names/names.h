@@ -50,10 +50,11 @@ inline bool IsSharedDirectory(const os::Info& dir) {
   return (dir.mode & 01000) != 0 && (dir.mode & 0002) != 0;
 }
 
-// Follows the chain of links at `name` by the rules above: kNone with the
+// Follows the chain of links at `name` (a file of `role`) by the rules above:
+// kNone with the
 // file it leads to in `at` (the last link's target when that does not exist
 // yet), or why not, with the link refused in `at.path`.
-Refused FollowName(const char* name, AtName* at);
+Refused FollowName(const char* name, os::Role role, AtName* at);
 
 // For a file `at` that FollowName found and that is to be written or
 // replaced: kNotRegular or kOthersFile when it may not be, else kNone.

@@ -72,9 +72,10 @@ bool OpenStudents::Open(Use use) {
   // its journal); what stands at the name is for the commands to tell.
   if (use == Use::kStart) {
     Path lock;
-    if (FollowName(kStudentsFile, &at_) != Refused::kNone) return true;
+    if (FollowName(kStudentsFile, os::Role::kStudents, &at_) != Refused::kNone) return true;
     if (CompanionOf(path(), "-lock", &lock)) LockFile::RemoveIfStale(io_, lock.c_str());
-    if (!JournalPathOf(path(), &journal_) || !os::Exists(journal_.c_str())) return true;
+    if (!JournalPathOf(path(), &journal_) || !os::Exists(journal_.c_str(), os::Role::kJournal))
+      return true;
   }
   // The start and a load only read, and create nothing; but where a journal
   // is to be completed, they write the file through the one descriptor
@@ -83,8 +84,9 @@ bool OpenStudents::Open(Use use) {
   bool completing = use == Use::kStart;
   if (use == Use::kLoad) {
     AtName at;
-    completing = FollowName(kStudentsFile, &at) == Refused::kNone &&
-                 JournalPathOf(at.path.c_str(), &journal_) && os::Exists(journal_.c_str());
+    completing = FollowName(kStudentsFile, os::Role::kStudents, &at) == Refused::kNone &&
+                 JournalPathOf(at.path.c_str(), &journal_) &&
+                 os::Exists(journal_.c_str(), os::Role::kJournal);
   }
   Refused why = Refused::kFailed;
   for (int tries = 0; tries < kLockTries; ++tries) {
@@ -140,8 +142,8 @@ bool OpenStudents::Open(Use use) {
 bool OpenStudents::StillAtName() {
   os::Info opened;
   os::Info named;
-  return file_.GetInfo(&opened) && os::StatNoFollow(path(), &named) && !named.link &&
-         named.device == opened.device && named.inode == opened.inode;
+  return file_.GetInfo(&opened) && os::StatNoFollow(path(), &named, os::Role::kStudents) &&
+         !named.link && named.device == opened.device && named.inode == opened.inode;
 }
 
 bool OpenStudents::Settle(Use use) {
@@ -178,6 +180,11 @@ bool OpenStudents::Settle(Use use) {
       return false;
     case Settled::kUntrusted:
       SayUntrusted(use);
+      return reading;
+    case Settled::kUnseen:
+      // Whether an append was left unfinished cannot be told: a reading
+      // goes on, a change does not.
+      if (!reading) SayNotOpened(use, Refused::kFailed);
       return reading;
     case Settled::kLeft:
       return reading;
