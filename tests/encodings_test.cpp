@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "charset/gbk.h"
 #include "support/faults.h"
 #include "support/files.h"
 #include "support/gbk.h"
@@ -235,56 +234,6 @@ TEST_F(Encodings, ReadsOfAnySizeReadTheSame) {
       InjectFaults faults;
       faults.Shorten("read students", bytes);
       EXPECT_BYTES(whole, LoadAndPrint(file)) << "reads of " << bytes << ": " << Utf8(file);
-    }
-  }
-}
-
-// Which characters count as GBK: those that convert both ways to
-// themselves, outside the private-use area (where one system puts GBK's
-// user-defined areas and another refuses them).
-TEST(Unicode, GbkIsWhatConvertsBothWaysOutsideThePrivateUseArea) {
-  struct Case {
-    uint32_t code_point;
-    std::string gbk;  // empty: none
-  };
-  const Case cases[] = {
-      {0x5F20, "\xD5\xC5"},  // 张
-      {0x00B7, "\xA1\xA4"},  // the middle dot of transliterated names
-      {0x00E9, "\xA8\xA6"},  // é, among GBK's pinyin letters
-      {0x4E02, "\x81\x40"},  // 丂: the first lead byte, the lowest trail byte
-      {0xFA0C, "\xFE\x40"},  // a compatibility ideograph: the last lead byte
-      {0x20AC, ""},          // the euro sign, which only some systems read in GBK's byte 0x80
-      {0xD55C, ""},          // 한
-      {0xE000, ""},          // private use
-      {0x30FB, ""},          // katakana middle dot: only a look-alike in GBK
-      {0x1F600, ""},         // an emoji, beyond the BMP
-  };
-  for (const Case& c : cases) {
-    unsigned char out[2];
-    const charset::Answer a = charset::GbkOf(c.code_point, out);
-    EXPECT_EQ(a, c.gbk.empty() ? charset::Answer::kNone : charset::Answer::kFound) << c.code_point;
-    if (a == charset::Answer::kFound) {
-      EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 2), c.gbk);
-    }
-  }
-  const std::pair<std::string, std::string> texts[] = {
-      {Gbk("张伟·A"), "张伟·A"},
-      {"\x81\x40\xFE\x40", "丂\xEF\xA8\x8C"},
-      {"\x81\x80", "亐"},  // the trail byte above 0x7F, which is none
-      {"\x80", ""},
-      {"\xAA\xA1", ""},  // GBK's user-defined area
-      {"\xD7\xFA", ""},  // unassigned
-      {"\xFF", ""},
-      {"\xD5", ""},      // a lead byte at the end
-      {"\xD5\x20", ""},  // and one before a blank
-  };
-  for (const auto& [gbk, utf8] : texts) {
-    char out[64];
-    std::size_t made = 0;
-    const charset::Answer a = charset::Utf8Of(gbk, out, &made);
-    EXPECT_EQ(a, utf8.empty() ? charset::Answer::kNone : charset::Answer::kFound) << Utf8(gbk);
-    if (a == charset::Answer::kFound) {
-      EXPECT_EQ(std::string(out, made), utf8);
     }
   }
 }

@@ -1,8 +1,11 @@
 // The program's one source of heap memory for records and scratch buffers.
 //
-// Everything the list, the sort and the file commands take from the heap goes
-// through Allocate, so that a test can make any single allocation fail and
-// check that the program reports it and loses nothing.
+// Everything the list, the sort and the file commands take from the heap
+// comes from here.  Each request whose refusal the user must be told of is
+// counted by the seam at the end, a record of the arena included (Refused),
+// so that a test can make any single one fail and check that the program
+// reports it and loses nothing; what only saves time (AllocateSpare) and the
+// arena's blocks, whose records are counted instead, are not.
 #pragma once
 
 #include <cstddef>
