@@ -155,6 +155,7 @@ TEST_F(Encodings, WhatCannotBeReadIsRefusedNamingTheLineOrTheEncoding) {
   };
   const std::string first = Gbk("  1001      张伟        1       19    88.00\n");
   const std::string not_gbk = "的姓名含有GBK无法表示的字符，只载入了此前的记录\n";
+  const std::string not_utf8 = "不是UTF-8编码，文件开头却有UTF-8的BOM标记，只载入了此前的记录\n";
   const Case cases[] = {
       {"an emoji in a name", "1001 张伟 1 19 88\n1002 笑😀 1 19 80\n",
        Gbk("学生文件第2行" + not_gbk), first},
@@ -183,7 +184,13 @@ TEST_F(Encodings, WhatCannotBeReadIsRefusedNamingTheLineOrTheEncoding) {
        "1001 张伟 1 19 88\n1002 一二三四五六七八九十😀 1 19 80\n", Gbk("学生文件第2行" + not_gbk),
        first},
       {"after a byte-order mark, bytes that are no UTF-8",
-       kBom + "1001 张伟 1 19 88\n1002 A\xFF\xFE 1 19 80\n", Gbk("学生文件第2行" + not_gbk), first},
+       kBom + "1001 张伟 1 19 88\n1002 A\xFF\xFE 1 19 80\n", Gbk("学生文件第2行" + not_utf8),
+       first},
+      {"GBK names saved behind a UTF-8 byte-order mark", kBom + Gbk("1001 张伟 1 19 88\n"),
+       Gbk("学生文件第1行" + not_utf8), "(no list)"},
+      {"behind a mark, a character GBK lacks before bytes that are no UTF-8",
+       kBom + "1001 张伟 1 19 88\n1002 😀 1 19 80\n1003 A\xFF 1 19 80\n",
+       Gbk("学生文件第2行" + not_gbk), first},
       {"ten Chinese characters: 20 bytes in GBK", "1001 一二三四五六七八九十 1 19 88\n",
        Gbk("学生文件第1行无法读取，只载入了此前的记录\n"), "(no list)"},
       {"a byte-order mark only", kBom, Gbk("空文件！\n"), "(no list)"},

@@ -74,7 +74,7 @@ bool RewriteInPlace(Console& io, const node* head, std::optional<HeldSignals>& h
   const Refused why = OpenAtName(kExportFile, os::Mode::kWrite, os::Role::kExport, true, &f, &at);
   if (why != Refused::kNone) {
     if (why == Refused::kDenied || why == Refused::kFailed || why == Refused::kMissing) {
-      io.Line(text::kExportFailed);
+      io.Line(at.made ? text::kExportNotCreated : text::kExportFailed);
     } else {
       SayRefused(io, why, at, Stopped::kExport);
     }
@@ -143,7 +143,7 @@ void WriteFile(Console& io, const node* head) {
         return;
       case Replaced::kFailed:
       case Replaced::kTryNamed:
-        io.Line(text::kExportFailed);
+        io.Line(at.exists ? text::kExportFailed : text::kExportNotCreated);
         return;
       case Replaced::kNotHere:
         break;

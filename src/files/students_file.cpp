@@ -47,7 +47,12 @@ node* ReadFile(Console& io) {
   }
   // The file's numbers are kept for a later append, if it read whole.
   students.EndReading(reading.end == FileReading::End::kWhole, reading.encoding);
-  TellLoaded(io, students.path(), reading.rows);
+  // A UTF-16 file is not read at all: no count of rows would be true.
+  if (reading.end == FileReading::End::kUtf16) {
+    TellNotLoaded(io, students.path(), NotLoaded::kNotRead);
+  } else {
+    TellLoaded(io, students.path(), reading.rows);
+  }
   return head;
 }
 
@@ -134,7 +139,7 @@ bool AppendRows(Console& io, OpenStudents& students, const node* head, const New
     return false;
   }
   if (began == Journal::Began::kFailed) {
-    io.Line(text::kAppendFailed);
+    students.SayAppendFailed();
     return false;
   }
   const bool journaled = began == Journal::Began::kReady;
@@ -144,7 +149,7 @@ bool AppendRows(Console& io, OpenStudents& students, const node* head, const New
     if (ok && out.wrote_any() && !f.Sync()) ok = false;
     if (!ok) {
       if (out.wrote_any()) f.Truncate(size);
-      io.Line(text::kAppendFailed);
+      students.SayAppendFailed();
     }
     return ok;
   }
@@ -158,16 +163,20 @@ bool AppendRows(Console& io, OpenStudents& students, const node* head, const New
       // journal stays and the next command completes the append.
       os::Info now;
       if (!f.GetInfo(&now) || (now.size != size && !f.Truncate(size))) {
-        io.Line(text::kAppendFailed);
+        students.SayAppendFailed();
         return false;
       }
       ok = false;
     }
   }
   journal.Discard();
-  if (!ok)
-    io.Line(applied == Journal::Applied::kOtherBytes ? text::kAppendOtherBytes
-                                                     : text::kAppendFailed);
+  if (!ok) {
+    if (applied == Journal::Applied::kOtherBytes) {
+      io.Line(text::kAppendOtherBytes);
+    } else {
+      students.SayAppendFailed();
+    }
+  }
   return ok;
 }
 

@@ -78,6 +78,10 @@ enum Id : int {
   kCommasNotAppended,
   kNameNotGbkLoaded,
   kNameNotGbkNotAppended,
+  kMarkedNotUtf8Loaded,
+  kMarkedNotUtf8NotAppended,
+  kAfterRecordLoaded,
+  kAfterRecordNotAppended,
   // A name to be appended to a UTF-8 file that is no GBK text: then its
   // student number, then kNameNoUtf8End.
   kNameNoUtf8,
@@ -94,6 +98,9 @@ enum Id : int {
   kExportFailed,
   kAppendFailed,
   kClearFailed,
+  kExportNotCreated,  // the same three, for a file that was not there
+  kAppendNotCreated,
+  kClearNotCreated,
   kExportInPlaceFailed,
   kStudentsBusy,
   kExportBusy,
@@ -134,6 +141,7 @@ enum Id : int {
   kStatusLoaded,           // the path of the students file, the records loaded
   kStatusNotFound,         // the directory searched, the name not found there
   kStatusNotRead,          // the path of a students file that could not be read
+  kStatusNothingLoaded,    // the path of a students file read and refused whole
   kStatusExported,         // the rows written, the path of the export file
   kStatusAppended,         // the path of the students file, the rows appended
   kStatusAppendedSkipped,  // the same, then the rows skipped

@@ -156,6 +156,14 @@ struct Texts {
       Gbk("学生文件第%ld行无法读取（各字段之间应以空格分隔，而不是逗号），未追加任何记录\n");
   std::string not_gbk = Gbk("学生文件第%ld行的姓名含有GBK无法表示的字符，只载入了此前的记录\n");
   std::string not_gbk_append = Gbk("学生文件第%ld行的姓名含有GBK无法表示的字符，未追加任何记录\n");
+  std::string not_utf8 =
+      Gbk("学生文件第%ld行不是UTF-8编码，文件开头却有UTF-8的BOM标记，只载入了此前的记录\n");
+  std::string not_utf8_append =
+      Gbk("学生文件第%ld行不是UTF-8编码，文件开头却有UTF-8的BOM标记，未追加任何记录\n");
+  std::string after_record =
+      Gbk("学生文件第%ld行在一条记录之后的内容无法读取，只载入了到那条记录为止的记录\n");
+  std::string after_record_append =
+      Gbk("学生文件第%ld行在一条记录之后的内容无法读取，未追加任何记录\n");
   std::string no_utf8 =
       Gbk("学号为%d的记录的姓名不是有效的GBK文字，无法写入UTF-8编码的学生文件，未追加任何记录\n");
   std::string utf16 =
@@ -166,6 +174,7 @@ struct Texts {
   std::string cut_short = Gbk("学生文件的最后一条记录不完整，未追加任何记录\n");
   // Status lines, without their line break; %s and %d as named.
   std::string loaded = "已从%s载入%d条记录";
+  std::string nothing_loaded = "没有从%s载入任何记录，当前链表为空";
   std::string not_here = "在目录%s中没有找到Student_information.txt，当前链表为空";
   std::string exported = "已把%d行写入%s；学生文件未改动，保存到学生文件请选8再选2";
   std::string appended = "已向%s追加%d行，没有跳过的记录";
@@ -206,24 +215,34 @@ struct BadRecord {
   long line = 0;  // where it starts
   bool commas = false;
   bool not_gbk = false;
+  bool not_utf8 = false;      // not_gbk for bytes that are no UTF-8 after a mark
+  bool after_record = false;  // on the line where a record ended
 };
 
 // Reads records from a students file's text as the loader does.
 FileRead ParseStudents(const ModelText& text, std::vector<Rec>* recs, BadRecord* why) {
   Reader r{text.gbk};
   const bool marks = text.kind == ModelText::kUtf8 || text.kind == ModelText::kUtf8WithBom;
+  long ended_on = 0;  // the line the last record's score is on
   for (;;) {
     Rec rec{0, "", 0, 0, 0.0f};
     r.SkipWs();
     const long line = r.LineHere();
     const bool commas = r.CommaAhead();
+    long name_line = 0;
     Reader::Got g = r.Int(&rec.id);
     if (g == Reader::kEnd) return FileRead::kAll;
     auto bad = [&] {
-      *why = {line, commas, g == Reader::kNotGbk};
+      const bool not_gbk = g == Reader::kNotGbk;
+      *why = {
+          line, commas, not_gbk,
+          not_gbk && text.kind == ModelText::kUtf8WithBom && text.first_not_utf8_line == name_line,
+          line == ended_on};
       return FileRead::kBadLine;
     };
     if (g != Reader::kOk) return bad();
+    r.SkipWs();
+    name_line = r.LineHere();
     g = r.Name(&rec.name, marks);
     if (g == Reader::kOk) g = r.Int(&rec.sex);
     if (g == Reader::kOk) g = r.Int(&rec.age);
@@ -234,6 +253,7 @@ FileRead ParseStudents(const ModelText& text, std::vector<Rec>* recs, BadRecord*
     }
     if (g != Reader::kOk) return bad();
     recs->push_back(rec);
+    ended_on = r.LineHere();
     r.SkipWs();
   }
 }
@@ -368,12 +388,20 @@ class Session {
     const ModelText text = ReadStudentsText(*txt_);
     if (text.kind == ModelText::kUtf16Le || text.kind == ModelText::kUtf16Be) {
       out_ += Format(t.utf16, text.kind == ModelText::kUtf16Le ? "LE" : "BE");
+      saved_ = Keys(list_);
+      if (dir_) Say(Format(t.nothing_loaded, PathOf(kStudents).c_str()));
+      return;
     } else if (text.gbk.empty()) {
       out_ += t.empty_file;
     } else {
       BadRecord why;
       if (ParseStudents(text, &list_, &why) == FileRead::kBadLine) {
-        out_ += Format(why.not_gbk ? t.not_gbk : why.commas ? t.commas : t.bad_line, why.line);
+        out_ += Format(why.not_utf8       ? t.not_utf8
+                       : why.not_gbk      ? t.not_gbk
+                       : why.commas       ? t.commas
+                       : why.after_record ? t.after_record
+                                          : t.bad_line,
+                       why.line);
       }
     }
     saved_ = Keys(list_);
@@ -397,9 +425,11 @@ class Session {
       f = ParseStudents(text, &in_file, &why);
     }
     if (f == FileRead::kBadLine) {
-      out_ += Format(why.not_gbk  ? t.not_gbk_append
-                     : why.commas ? t.commas_append
-                                  : t.bad_line_append,
+      out_ += Format(why.not_utf8       ? t.not_utf8_append
+                     : why.not_gbk      ? t.not_gbk_append
+                     : why.commas       ? t.commas_append
+                     : why.after_record ? t.after_record_append
+                                        : t.bad_line_append,
                      why.line);
       return;
     }

@@ -250,7 +250,7 @@ Settled Spent(Console& io, os::File& journal, const Found& f, const char* path) 
 
 Settled Stale(Console& io, const char* path) {
   io.Write(text::kJournalStale);
-  io.Write(path);
+  StatusArg::Name(path).WriteTo(io.out);
   io.Line(text::kJournalStaleEnd);
   return Settled::kLeft;
 }
@@ -270,7 +270,7 @@ Settled Unfinished(Console& io, const char* path) {
 
 void SayUnfinished(Console& io, const char* journal) {
   io.Write(text::kRecoveryFailed);
-  io.Write(journal);
+  StatusArg::Name(journal).WriteTo(io.out);
   io.Line(text::kRecoveryFailedEnd);
 }
 

@@ -29,26 +29,40 @@ bool CommaAhead(Input& in) {
 }  // namespace
 
 LineResult ReadRecordLine(Input& in, node* r, RecordStart* start) {
-  if (ScanRecordLine(in, r)) return LineResult::kRecord;
+  if (ScanRecordLine(in, r)) {
+    in.inside_line = false;
+    return LineResult::kRecord;
+  }
   return ReadRecordFields(in, r, start);
 }
 
 LineResult ReadRecordFields(Input& in, node* r, RecordStart* start) {
   // A record that does not read is told by the line it starts on.
+  const long breaks = in.line_breaks;
   SkipSpace(in);
   if (start != nullptr) {
     start->line = in.line_breaks + 1;
     start->commas = CommaAhead(in);
+    // Text after a record's score on its line (a score of "6x"): that line
+    // gave its record, and only the rest of it does not read.
+    start->after_record = in.inside_line && in.line_breaks == breaks;
   }
   ReadResult id = ReadInt(in, &r->id);
   if (id == ReadResult::kEnd) return LineResult::kEnd;
   if (id != ReadResult::kOk) return LineResult::kBad;
   const NameResult name = ReadName(in, r->name);
-  if (name == NameResult::kNotGbk) return LineResult::kNameNotGbk;
+  if (name == NameResult::kNotGbk) {
+    if (start != nullptr) start->name_line = in.line_breaks + 1;
+    return LineResult::kNameNotGbk;
+  }
   LineResult res = AfterField(name);
   if (res == LineResult::kRecord) res = AfterField(ReadInt(in, &r->sex));
   if (res == LineResult::kRecord) res = AfterField(ReadInt(in, &r->age));
   if (res == LineResult::kRecord) res = AfterField(ReadFloat(in, &r->score));
-  if (res == LineResult::kRecord) SkipSpaceThroughLine(in);
+  if (res == LineResult::kRecord) {
+    const long before = in.line_breaks;
+    SkipSpaceThroughLine(in);
+    in.inside_line = in.line_breaks == before;
+  }
   return res;
 }

@@ -18,8 +18,10 @@ enum class LineResult {
 
 // Where a record that did not read starts.
 struct RecordStart {
-  long line = 0;        // its line, from 1
-  bool commas = false;  // that line holds a comma from the record's start on
+  long line = 0;              // its line, from 1
+  bool commas = false;        // that line holds a comma from the record's start on
+  bool after_record = false;  // a record read whole ends on that line before it
+  long name_line = 0;         // kNameNotGbk: the line of the name
 };
 
 // Reads one record line into the payload of `r`.  On kCutShort the fields

@@ -41,10 +41,11 @@ void TellLoaded(Console& io, const char* path, std::size_t rows) {
   SayStatus(io, text::kStatusLoaded, {StatusArg::Path(path), Count(rows)});
 }
 
-void TellNotLoaded(Console& io, const char* path, bool missing) {
+void TellNotLoaded(Console& io, const char* path, NotLoaded why) {
   if (!StatusWanted(io)) return;
-  if (!missing) {
-    SayStatus(io, text::kStatusNotRead, {StatusArg::Path(path)});
+  if (why != NotLoaded::kMissing) {
+    SayStatus(io, why == NotLoaded::kUnreadable ? text::kStatusNotRead : text::kStatusNothingLoaded,
+              {StatusArg::Path(path)});
     return;
   }
   Path dir;

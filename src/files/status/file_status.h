@@ -13,9 +13,11 @@
 // 1 4 loaded `rows` records from the students file at `path`.
 void TellLoaded(Console& io, const char* path, std::size_t rows);
 
-// 1 4 could not open the students file at `path`: it is missing (the line
-// names the directory it was looked for in), or there but not readable.
-void TellNotLoaded(Console& io, const char* path, bool missing);
+// 1 4 loaded nothing from the students file at `path`: it is missing (the
+// line names the directory it was looked for in), there but not readable,
+// or read and refused whole (UTF-16).
+enum class NotLoaded { kMissing, kUnreadable, kNotRead };
+void TellNotLoaded(Console& io, const char* path, NotLoaded why);
 
 // 8 1 wrote a row for every record of the list at `head` to the export file
 // at `path`; the line adds that the students file is as it was.

@@ -1,5 +1,6 @@
 #include "files/students/open_students.h"
 
+#include "console/status.h"
 #include "files/journal/journal.h"
 #include "files/status/file_status.h"
 #include "text/catalog.h"
@@ -42,7 +43,8 @@ void OpenStudents::SayNotOpened(Use use, Refused why) {
     case Use::kLoad:
       io_.Line(text::kNoFile);
       if (why == Refused::kMissing || why == Refused::kFailed) {
-        TellNotLoaded(io_, path(), why == Refused::kMissing);
+        TellNotLoaded(io_, path(),
+                      why == Refused::kMissing ? NotLoaded::kMissing : NotLoaded::kUnreadable);
       } else {
         SayRefused(io_, why, at_, Stopped::kLoad);
       }
@@ -50,7 +52,11 @@ void OpenStudents::SayNotOpened(Use use, Refused why) {
     case Use::kAppend:
     case Use::kClear:
       if (why == Refused::kDenied || why == Refused::kFailed || why == Refused::kMissing) {
-        io_.Line(use == Use::kAppend ? text::kAppendFailed : text::kClearFailed);
+        if (use == Use::kAppend) {
+          SayAppendFailed();
+        } else {
+          io_.Line(at_.made ? text::kClearNotCreated : text::kClearFailed);
+        }
       } else {
         SayRefused(io_, why, at_, StoppedFor(use));
       }
@@ -59,7 +65,7 @@ void OpenStudents::SayNotOpened(Use use, Refused why) {
 }
 
 void OpenStudents::SayUntrusted(Use use) {
-  io_.Write(journal_.c_str());
+  StatusArg::Name(journal_.c_str()).WriteTo(io_.out);
   io_.Line(use == Use::kAppend  ? text::kUntrustedNotAppended
            : use == Use::kClear ? text::kUntrustedNotCleared
                                 : text::kUntrustedIgnored);

@@ -62,6 +62,11 @@ class OpenStudents {
   // A load ended, having read the file in `encoding`, whole or not: only a
   // whole reading of an unchanged file is kept.
   void EndReading(bool whole, Encoding encoding);
+  // The file was not there before this command, which made it.
+  bool made() const { return at_.made; }
+  // The line for an append that could not write its rows: the file is as
+  // it was, or, when the append made it, as if it had never been.
+  void SayAppendFailed() { io_.Line(at_.made ? text::kAppendNotCreated : text::kAppendFailed); }
   // Before the first byte of the file changes.
   void WillChange() { Forget(); }
   // A command that failed removes the file it made, if still empty: it

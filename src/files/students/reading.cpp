@@ -110,10 +110,14 @@ void NumbersPass(StudentsText& text, NewNumbers& numbers, FileReading* got) {
 
 // How a pass ended, once the text is known to have been read in the right
 // encoding or not.
-FileReading Settle(const StudentsText& text, FileReading got) {
+FileReading Settle(StudentsText& text, FileReading got) {
   got.encoding = text.encoding();
   // The system could not convert: for want of memory for its converter.
   if (text.unavailable()) got.end = End::kNoMemory;
+  if (got.end == End::kBad && got.bad == LineResult::kNameNotGbk &&
+      got.encoding == Encoding::kUtf8WithBom) {
+    got.marked_not_utf8 = text.FirstLineNotUtf8() == got.start.name_line;
+  }
   return got;
 }
 
@@ -154,10 +158,14 @@ void SayBadRecord(Console& io, const FileReading& reading, bool loading) {
   char number[24];
   io.Write(text::kBadLine);
   io.Write(std::string_view(number, DecimalOf(reading.start.line, number)));
-  if (reading.bad == LineResult::kNameNotGbk) {
+  if (reading.marked_not_utf8) {
+    io.Line(loading ? text::kMarkedNotUtf8Loaded : text::kMarkedNotUtf8NotAppended);
+  } else if (reading.bad == LineResult::kNameNotGbk) {
     io.Line(loading ? text::kNameNotGbkLoaded : text::kNameNotGbkNotAppended);
   } else if (reading.start.commas) {
     io.Line(loading ? text::kCommasLoaded : text::kCommasNotAppended);
+  } else if (reading.start.after_record) {
+    io.Line(loading ? text::kAfterRecordLoaded : text::kAfterRecordNotAppended);
   } else {
     io.Line(loading ? text::kBadLineLoaded : text::kBadLineNotAppended);
   }

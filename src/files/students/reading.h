@@ -27,6 +27,9 @@ struct FileReading {
   End end = End::kWhole;
   LineResult bad = LineResult::kBad;  // kBad or kNameNotGbk
   RecordStart start;
+  // kNameNotGbk in a file with a UTF-8 byte-order mark: the name's line
+  // holds bytes that are no UTF-8, not a character GBK lacks.
+  bool marked_not_utf8 = false;
   Encoding encoding = Encoding::kGbk;
   std::size_t rows = 0;  // the records read
 };

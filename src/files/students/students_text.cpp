@@ -5,6 +5,7 @@
 #include "base/words.h"
 #include "charset/gbk.h"
 #include "charset/utf8.h"
+#include "console/input.h"
 
 namespace {
 
@@ -37,6 +38,41 @@ Encoding StudentsText::encoding() const {
       return Encoding::kUtf16Be;
     default:
       return Encoding::kGbk;
+  }
+}
+
+long StudentsText::FirstLineNotUtf8() {
+  char buf[1 << 16];
+  std::size_t have = 0;
+  uint64_t offset = kUtf8BomBytes;
+  long breaks = 0;
+  bool after_cr = false;
+  for (;;) {
+    const long got = file_.ReadAt(buf + have, sizeof buf - have, offset);
+    if (got < 0) return 0;
+    offset += static_cast<uint64_t>(got);
+    have += static_cast<std::size_t>(got);
+    const bool at_end = got == 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(buf);
+    std::size_t i = 0;
+    while (i < have) {
+      if (p[i] < 0x80) {
+        CountLineEnd(buf[i], &breaks, &after_cr);
+        ++i;
+        continue;
+      }
+      const int len = charset::Utf8Sequence(p + i, have - i);
+      if (len > 0) {
+        after_cr = false;
+        i += static_cast<std::size_t>(len);
+        continue;
+      }
+      if (len < 0 || at_end) return breaks + 1;
+      break;  // a character goes on in the next read
+    }
+    if (at_end) return 0;
+    std::memmove(buf, buf + i, have - i);
+    have -= i;
   }
 }
 

@@ -50,6 +50,11 @@ class StudentsText {
   bool Restart();
   // Reading failed because the system could not convert (no memory).
   bool unavailable() const { return unavailable_; }
+  // For a file that starts with a UTF-8 byte-order mark: the line (from 1)
+  // of its first bytes that are no UTF-8, read afresh from the file; 0 when
+  // there are none or it cannot be read.  Such a file is most often GBK
+  // saved behind a mark, which a name's unconvertible bytes would hide.
+  long FirstLineNotUtf8();
 
  private:
   enum class Mode {
