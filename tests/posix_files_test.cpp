@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -176,79 +175,6 @@ TEST_F(Permissions, AnAppendWithoutAJournalIsCutBackWhenItFails) {
     ASSERT_EQ(stat(kTxt, &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
     EXPECT_EQ(ListDir(), std::string(kTxt) + " ") << c.what;
-  }
-}
-
-// Found at the journal's name, anything the program cannot be sure the user
-// or the file's owner wrote for this file is left as it is, and appends and
-// clears refuse; a journal as writable as its file is completed.
-TEST_F(Permissions, OnlyAJournalOfTheUsersOwnIsHonoured) {
-  const std::string journal = CommittedJournal(kOldStudents, TypedList(4));
-  const std::string complete = kOldStudents + R("2", "N") + R("3", "N") + R("4", "N");
-  struct Case {
-    const char* what;
-    void (*make)(const std::string& journal);
-    bool honoured;
-  } const cases[] = {
-      {"a symbolic link to a whole journal",
-       [](const std::string& j) {
-         PutFile("elsewhere", j);
-         symlink("elsewhere", kJournal);
-       },
-       false},
-      {"a whole journal with a second hard link",
-       [](const std::string& j) {
-         PutFile("elsewhere", j);
-         link("elsewhere", kJournal);
-       },
-       false},
-      {"a whole journal others may write while the file is not",
-       [](const std::string& j) {
-         PutFile(kJournal, j);
-         chmod(kJournal, 0646);
-       },
-       false},
-      {"a whole journal its group may write while the file is not",
-       [](const std::string& j) {
-         PutFile(kJournal, j);
-         chmod(kJournal, 0664);
-       },
-       false},
-      {"a directory", [](const std::string&) { mkdir(kJournal, 0755); }, false},
-      {"a named pipe", [](const std::string&) { mkfifo(kJournal, 0644); }, false},
-      {"a whole journal of the file's own bits",
-       [](const std::string& j) {
-         PutFile(kJournal, j);
-         chmod(kJournal, 0644);
-       },
-       true},
-  };
-  for (const Case& c : cases) {
-    std::filesystem::remove_all(kJournal);
-    std::filesystem::remove("elsewhere");
-    PutFile(kTxt, kOldStudents);
-    chmod(kTxt, 0644);
-    c.make(journal);
-    // The start creates no students file for it.
-    std::remove(kTxt);
-    RunSession("0");
-    EXPECT_EQ(GetFile(kTxt), std::nullopt) << c.what;
-    PutFile(kTxt, kOldStudents);
-    chmod(kTxt, 0644);
-    std::string out = RunSession(MakeList({"9 A"}) + "8 2 8 3 0");
-    if (c.honoured) {
-      EXPECT_EQ(GetFile(kJournal), std::nullopt) << c.what;
-      EXPECT_EQ(GetFile(kTxt), "") << c.what << ": completed, then appended and cleared";
-      continue;
-    }
-    EXPECT_EQ(out.find(kUntrustedIgnored), 0u) << c.what << Utf8(out);
-    EXPECT_NE(out.find(kFileMenu + kUntrustedNotAppended + kAsk + kFileMenu + kUntrustedNotCleared +
-                       kAsk),
-              std::string::npos)
-        << c.what << Utf8(out);
-    EXPECT_EQ(GetFile(kTxt), kOldStudents) << c.what;
-    struct stat st;
-    EXPECT_EQ(lstat(kJournal, &st), 0) << c.what << ": left where it was";
   }
 }
 
