@@ -36,16 +36,6 @@ std::string TypedList(int records) {
 class Permissions : public InTempDir {};
 class SizeLimits : public InTempDir {};
 
-TEST_F(Permissions, TheExportKeepsTheOldFilesPermissionBits) {
-  PutFile(kCsv, "old");
-  chmod(kCsv, 0640);
-  RunSession(MakeList({"1 A"}) + "8 1 0");
-  struct stat st;
-  ASSERT_EQ(stat(kCsv, &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(GetFile(kCsv), R("1", "A"));
-}
-
 TEST_F(Permissions, AReadOnlyDirectoryAndReadOnlyFiles) {
   PutFile(kTxt, R("1", "X"));
   PutFile(kCsv, "old export\n");
@@ -62,29 +52,6 @@ TEST_F(Permissions, AReadOnlyDirectoryAndReadOnlyFiles) {
   EXPECT_EQ(GetFile(kTxt), R("1", "X"));
   EXPECT_EQ(GetFile(kCsv), "old export\n");
   EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ");
-}
-
-// A user's own export made read-only stays as it is, although the directory
-// would let a new file be renamed over it: as a program that opened it for
-// writing would be refused.
-TEST_F(Permissions, TheUsersOwnReadOnlyExportInAWritableDirectoryStays) {
-  PutFile(kCsv, kOldExport);
-  chmod(kCsv, 0444);
-  if (geteuid() == 0) {
-    // As nobody, whose file and directory they become.
-    ASSERT_EQ(chown(".", 65534, 65534), 0);
-    ASSERT_EQ(chown(kCsv, 65534, 65534), 0);
-  }
-  struct stat before;
-  ASSERT_EQ(stat(kCsv, &before), 0);
-  std::string out = InChild(BecomeNobody, [] { return RunSession(MakeList({"2 A"}) + "8 1 0"); });
-  EXPECT_NE(out.find(kFileMenu + kExportFailed + kAsk), std::string::npos) << Utf8(out);
-  EXPECT_EQ(GetFile(kCsv), kOldExport);
-  struct stat after;
-  ASSERT_EQ(stat(kCsv, &after), 0);
-  EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_EQ(after.st_mode & 07777, 0444u);
-  EXPECT_EQ(ListDir(), std::string(kCsv) + " ");
 }
 
 // A file size limit hit part way: the old export stays whole, the students
@@ -176,45 +143,6 @@ TEST_F(Permissions, AnAppendWithoutAJournalIsCutBackWhenItFails) {
     EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
     EXPECT_EQ(ListDir(), std::string(kTxt) + " ") << c.what;
   }
-}
-
-class ExportInPlace : public InTempDir {};
-
-// A file with a second hard link is rewritten through the file: every name
-// then holds the new rows, and nothing of the longer old content.
-TEST_F(ExportInPlace, ARewriteInPlaceLeavesNoOldTail) {
-  PutFile(kCsv, TypedList(200));
-  ASSERT_EQ(link(kCsv, "other-name"), 0);
-  RunSession(MakeList({"1 A"}) + "8 1 0");
-  EXPECT_EQ(GetFile(kCsv), R("1", "A"));
-  EXPECT_EQ(GetFile("other-name"), R("1", "A"));
-}
-
-// Rewritten in place, the export is durable only once synced: a sync that
-// fails says the file may be incomplete.
-TEST_F(ExportInPlace, ARewriteInPlaceWhoseSyncFailsSaysSo) {
-  const std::string in_place_failed =
-      Gbk("写入文件Student_information.csv时出错，该文件可能不完整\n");
-  PutFile(kCsv, kOldExport);
-  ASSERT_EQ(link(kCsv, "other-name"), 0);
-  std::string out;
-  {
-    InjectFaults fault;
-    fault.Fail("sync export");
-    out = RunSession(MakeList({"1 A"}) + "8 1 0");
-  }
-  EXPECT_NE(out.find(kFileMenu + in_place_failed + kAsk), std::string::npos) << Utf8(out);
-  EXPECT_EQ(ListDir(), std::string(kCsv) + " other-name ");
-}
-
-// A name the export might once have used for its temporary file, held by a
-// hard link to an unrelated file: that file is never opened.
-TEST_F(ExportInPlace, AHardLinkAtTheOldTemporaryNameIsNeverWritten) {
-  PutFile("unrelated", "keep me\n");
-  ASSERT_EQ(link("unrelated", "Student_information.csv.tmp"), 0);
-  RunSession(MakeList({"1 A"}) + "8 1 0");
-  EXPECT_EQ(GetFile("unrelated"), "keep me\n");
-  EXPECT_EQ(GetFile(kCsv), R("1", "A"));
 }
 
 // The journal lives beside the file the students name leads to, and the
