@@ -1,9 +1,9 @@
 // What stands at the program's two names: links, pipes, devices and files
 // that another user put there in a directory everyone may write (the
-// system's temporary directory, a class share), link chains, names near the
-// length a file system takes, and a journal that cannot be removed.  The
-// tests act as two unprivileged users and as root, so they need root (as
-// CI runs); none depends on the machine's fs.protected_* settings.
+// system's temporary directory, a class share), link chains, and names
+// near the length a file system takes.  The tests act as two unprivileged
+// users and as root, so they need root (as CI runs); none depends on the
+// machine's fs.protected_* settings.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -298,41 +298,6 @@ TEST_F(SharedDirectory, LongNamesHaveCompanionsOfTheirOwn) {
       std::filesystem::remove(name);
     }
   }
-}
-
-// Root's append, killed after its journal was committed, in a directory
-// only root may write, to a file of A's: A's next command completes it but
-// cannot remove the journal.  A is told once, with whom to ask; loads and
-// clears go on, and only an append, which needs the journal's name, refuses
-// and says so.
-TEST_F(SharedDirectory, ASpentJournalThatCannotBeRemovedStopsOnlyAppends) {
-  ASSERT_EQ(chdir("../a"), 0);
-  PutFile("../root/students", kRows);
-  Own("../root/students", kA, 0644);
-  ASSERT_EQ(symlink("../root/students", kTxt), 0);
-  ASSERT_EQ(lchown(kTxt, kA, kA), 0);
-  {
-    InjectFaults stop;
-    stop.Fail("write students");
-    stop.Fail("remove journal");
-    RunSession(kList + "8 2 0");
-  }
-  const std::string journal = "../root/students-journal";
-  ASSERT_TRUE(GetFile(journal).has_value());
-  ASSERT_EQ(Lstat(journal).st_uid, kA) << "root gives the journal the file's owner";
-  const std::string told = SpentJournal(journal, "../root", "root");
-  Ran ran = RunAs(kA, "1 4 2 1 4 2 8 3 8 2 1 4 2 0");
-  EXPECT_EQ(CountOf(ran.out, told), 1u) << Utf8(ran.out);
-  EXPECT_EQ(ran.out.find(Gbk("无法完成上次中断的追加")), std::string::npos) << Utf8(ran.out);
-  EXPECT_NE(ran.out.find(kRows + R("7", "N")), std::string::npos) << "completed" << Utf8(ran.out);
-  EXPECT_NE(ran.out.find(kFileMenu + kAsk + kFileMenu +
-                         SpentNotAppended(journal, "../root", "root") + kAsk),
-            std::string::npos)
-      << Utf8(ran.out);
-  EXPECT_EQ(GetFile("../root/students"), "");
-  EXPECT_EQ(GetFile(journal)->size(), 16u) << "cut to its header, it stands for no rows";
-  // The next session tells it once again.
-  EXPECT_EQ(CountOf(RunAs(kA, "1 4 0").out, told), 1u);
 }
 
 // The file a link leads to is swapped for a link to another file just as the

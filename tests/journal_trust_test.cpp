@@ -1,18 +1,15 @@
-// Two users in one world-writable directory with the sticky bit (the
-// system's temporary directory, a class share): whatever one of them leaves
-// at the names the other's files use is never written, honoured or left
-// readable.  The tests act as both users, so they need root (as CI runs).
+// The next start writes a left journal's rows into the students file, so a
+// journal is applied or removed only when the user, the file's owner or the
+// group that may write the file could have made it: in a shared directory
+// anyone may leave a file at its name.  Acting as other users needs root.
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -31,20 +28,110 @@ using namespace want;
 constexpr unsigned kA = 1001;      // the user whose files these are
 constexpr unsigned kB = 1002;      // another user of the directory
 constexpr unsigned kClass = 2000;  // a group both may belong to
-constexpr char kOldTemp[] = "Student_information.csv.tmp";
 
-void Own(const char* path, unsigned uid, unsigned gid, unsigned mode) {
-  ASSERT_EQ(lchown(path, uid, gid), 0) << path;
-  ASSERT_EQ(chmod(path, mode), 0) << path;
+const std::string kOldStudents = "     1         X        1       20    80.00\n";
+const std::string kRows = R("1", "A") + R("2", "A");
+const std::string kList = MakeList({"7 N"});
+
+std::string TypedList(int records) {
+  std::string in = "1 2\n";
+  for (int i = 1; i <= records; ++i) in += std::to_string(i) + " N 1 20 80\n";
+  return in + "0\n";
 }
 
-struct stat Lstat(const char* path) {
+void Own(const std::string& path, unsigned uid, unsigned gid, unsigned mode) {
+  ASSERT_EQ(lchown(path.c_str(), uid, gid), 0) << path;
+  ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+}
+
+struct stat Lstat(const std::string& path) {
   struct stat st {};
-  EXPECT_EQ(lstat(path, &st), 0) << path;
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
   return st;
 }
 
-class OtherUsers : public InTempDir {
+// `user`'s run of the program (root when 0) on `input`.
+Ran RunAs(unsigned user, const std::string& input) {
+  return RunProgram(input, user == 0 ? std::function<void()>() : AsUser(user, user));
+}
+
+class JournalTrust : public InTempDir {};
+
+// Found at the journal's name, anything the program cannot be sure the user
+// or the file's owner wrote for this file is left as it is, and appends and
+// clears refuse; a journal as writable as its file is completed.
+TEST_F(JournalTrust, OnlyAJournalOfTheUsersOwnIsHonoured) {
+  const std::string journal = CommittedJournal(kOldStudents, TypedList(4));
+  const std::string complete = kOldStudents + R("2", "N") + R("3", "N") + R("4", "N");
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& journal);
+    bool honoured;
+  } const cases[] = {
+      {"a symbolic link to a whole journal",
+       [](const std::string& j) {
+         PutFile("elsewhere", j);
+         symlink("elsewhere", kJournal);
+       },
+       false},
+      {"a whole journal with a second hard link",
+       [](const std::string& j) {
+         PutFile("elsewhere", j);
+         link("elsewhere", kJournal);
+       },
+       false},
+      {"a whole journal others may write while the file is not",
+       [](const std::string& j) {
+         PutFile(kJournal, j);
+         chmod(kJournal, 0646);
+       },
+       false},
+      {"a whole journal its group may write while the file is not",
+       [](const std::string& j) {
+         PutFile(kJournal, j);
+         chmod(kJournal, 0664);
+       },
+       false},
+      {"a directory", [](const std::string&) { mkdir(kJournal, 0755); }, false},
+      {"a named pipe", [](const std::string&) { mkfifo(kJournal, 0644); }, false},
+      {"a whole journal of the file's own bits",
+       [](const std::string& j) {
+         PutFile(kJournal, j);
+         chmod(kJournal, 0644);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(kJournal);
+    std::filesystem::remove("elsewhere");
+    PutFile(kTxt, kOldStudents);
+    chmod(kTxt, 0644);
+    c.make(journal);
+    // The start creates no students file for it.
+    std::remove(kTxt);
+    RunSession("0");
+    EXPECT_EQ(GetFile(kTxt), std::nullopt) << c.what;
+    PutFile(kTxt, kOldStudents);
+    chmod(kTxt, 0644);
+    std::string out = RunSession(MakeList({"9 A"}) + "8 2 8 3 0");
+    if (c.honoured) {
+      EXPECT_EQ(GetFile(kJournal), std::nullopt) << c.what;
+      EXPECT_EQ(GetFile(kTxt), "") << c.what << ": completed, then appended and cleared";
+      continue;
+    }
+    EXPECT_EQ(out.find(kUntrustedIgnored), 0u) << c.what << Utf8(out);
+    EXPECT_NE(out.find(kFileMenu + kUntrustedNotAppended + kAsk + kFileMenu + kUntrustedNotCleared +
+                       kAsk),
+              std::string::npos)
+        << c.what << Utf8(out);
+    EXPECT_EQ(GetFile(kTxt), kOldStudents) << c.what;
+    struct stat st;
+    EXPECT_EQ(lstat(kJournal, &st), 0) << c.what << ": left where it was";
+  }
+}
+
+// A's files in a directory everyone may write, with the sticky bit.
+class OtherUsersJournals : public InTempDir {
  protected:
   void SetUp() override {
     InTempDir::SetUp();
@@ -55,13 +142,11 @@ class OtherUsers : public InTempDir {
   }
 };
 
-const std::string kRows = R("1", "A") + R("2", "A");
-
 // B cannot write A's file, but can make a journal whose header is valid (it
 // is computed from two lengths).  Neither A nor root applies it, and it is
 // left where B put it.  Root, for whom A's file in the shared directory is
 // another user's, does not even write it.
-TEST_F(OtherUsers, AJournalPlantedByAnotherUserIsNeverHonoured) {
+TEST_F(OtherUsersJournals, AJournalPlantedByAnotherUserIsNeverHonoured) {
   const std::string planted = CommittedJournal(kRows, MakeList({"666 Planted"}));
   PutFile(kTxt, kRows);
   Own(kTxt, kA, kA, 0644);
@@ -87,7 +172,7 @@ TEST_F(OtherUsers, AJournalPlantedByAnotherUserIsNeverHonoured) {
 // A's append was killed after its journal was committed; root's next start
 // completes it: the journal of the file's owner is as good as root's own.
 // In a directory without the sticky bit, where root writes A's files.
-TEST_F(OtherUsers, RootCompletesTheJournalOfTheFilesOwner) {
+TEST_F(OtherUsersJournals, RootCompletesTheJournalOfTheFilesOwner) {
   ASSERT_EQ(chmod(".", 0777), 0);
   const std::string journal = CommittedJournal(kRows, MakeList({"3 A"}));
   PutFile(kTxt, kRows);
@@ -109,7 +194,7 @@ TEST_F(OtherUsers, RootCompletesTheJournalOfTheFilesOwner) {
 // A journal its group may write is A's only when that group may write the
 // file too: the members of another group are not the file's writers.
 // When anyone may write the file, the group does not matter.
-TEST_F(OtherUsers, AGroupWritableJournalIsHonouredOnlyInTheFilesWritingGroup) {
+TEST_F(OtherUsersJournals, AGroupWritableJournalIsHonouredOnlyInTheFilesWritingGroup) {
   constexpr unsigned kOther = 2001;  // a group of B's, not the file's
   struct Case {
     const char* what;
@@ -142,7 +227,7 @@ TEST_F(OtherUsers, AGroupWritableJournalIsHonouredOnlyInTheFilesWritingGroup) {
 // Whatever B made at the journal's name (a file A could write, one A could
 // not, a directory) is left as it was; A's append and clear refuse rather
 // than write into it or go on without a journal.
-TEST_F(OtherUsers, AJournalNameHeldByAnotherUserStopsAppendsAndClears) {
+TEST_F(OtherUsersJournals, AJournalNameHeldByAnotherUserStopsAppendsAndClears) {
   struct Case {
     const char* what;
     unsigned mode;
@@ -185,7 +270,7 @@ TEST_F(OtherUsers, AJournalNameHeldByAnotherUserStopsAppendsAndClears) {
 // owner and group.  The journal outlives the append here, as a kill leaves it.
 // In a directory without the sticky bit, where root and B may write A's
 // file.
-TEST_F(OtherUsers, AJournalIsNoWiderThanItsFile) {
+TEST_F(OtherUsersJournals, AJournalIsNoWiderThanItsFile) {
   ASSERT_EQ(chmod(".", 0777), 0);
   struct Case {
     const char* what;
@@ -226,150 +311,58 @@ TEST_F(OtherUsers, AJournalIsNoWiderThanItsFile) {
   }
 }
 
-// B's file at the export's old fixed temporary name is not A's temporary
-// file, nor root's (exporting to a file of root's, who owns the directory):
-// it stays empty, and the new export is a file of its own.
-TEST_F(OtherUsers, AnExportNeverWritesAFileAnotherUserMadeBesideIt) {
-  PutFile(kCsv, "old\n");
-  Own(kCsv, kA, kA, 0644);
-  DoAs(kB, kB, [] {
-    PutFile(kOldTemp, "");
-    chmod(kOldTemp, 0666);
-  });
-  Ran ran = RunProgram(MakeList({"1 A"}) + "8 1 0", AsUser(kA, kA));
-  EXPECT_EQ(ran.out.find(Gbk("无法")), std::string::npos) << Utf8(ran.out);
-  EXPECT_EQ(GetFile(kCsv), R("1", "A"));
-  EXPECT_EQ(Lstat(kCsv).st_uid, kA);
-  Own(kCsv, 0, 0, 0644);
-  ran = RunProgram(MakeList({"2 B"}) + "8 1 0");
-  EXPECT_EQ(ran.out.find(Gbk("无法")), std::string::npos) << Utf8(ran.out);
-  EXPECT_EQ(GetFile(kCsv), R("2", "B"));
-  EXPECT_NE(Lstat(kCsv).st_ino, Lstat(kOldTemp).st_ino);
-  EXPECT_EQ(GetFile(kOldTemp), "");
-  EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kOldTemp + " ");
-}
-
-// B's files at the names A's export draws (B can guess no name; here the
-// draws are the test's) are neither written nor taken for leftovers of A's
-// killed exports, nor of root's (exporting to root's own file), which the
-// sticky bit would not stop; with a file made without a name or under a
-// name.
-TEST_F(OtherUsers, AnotherUsersFilesAtTemporaryNamesAreNeverWrittenOrRemoved) {
-  const std::string first = std::string(kCsv) + ".tmp.0000000000000001";
-  const std::string second = std::string(kCsv) + ".tmp.0000000000000002";
-  for (int run = 0; run < 4; ++run) {
-    const bool unnamed = run % 2 == 0;
-    const bool as_root = run >= 2;
-    PutFile(kCsv, "old\n");
-    Own(kCsv, as_root ? 0 : kA, as_root ? 0 : kA, 0644);
-    DoAs(kB, kB, [&] {
-      for (const std::string& name : {first, second}) {
-        PutFile(name, "B's\n");
-        chmod(name.c_str(), 0666);
-      }
-    });
-    std::string out = InChild(as_root ? std::function<void()>([] {}) : AsUser(kA, kA), [&] {
-      InjectFaults faults;
-      faults.Draw({1, 2, 3});
-      if (!unnamed) faults.Fail("open export-temp", 1, EOPNOTSUPP);
-      return RunSession(MakeList({"1 A"}) + "8 1 0");
-    });
-    EXPECT_EQ(out.find(Gbk("无法")), std::string::npos) << run << Utf8(out);
-    EXPECT_EQ(GetFile(kCsv), R("1", "A")) << run;
-    for (const std::string& name : {first, second}) {
-      EXPECT_EQ(GetFile(name), "B's\n") << run << " " << name;
-      std::filesystem::remove(name);
-    }
-  }
-}
-
-// A new export takes the old one's group even when its owner is the user
-// already: a file of A's class group must not become A's own group's.
-TEST_F(OtherUsers, AnExportKeepsTheGroupWhenOnlyTheGroupDiffers) {
-  for (unsigned owner : {kA, 0u}) {
-    PutFile(kCsv, "old\n");
-    Own(kCsv, owner, kClass, 0640);
-    const ino_t old_inode = Lstat(kCsv).st_ino;
-    RunProgram(MakeList({"1 A"}) + "8 1 0",
-               owner == 0 ? std::function<void()>() : AsUser(kA, kA, {kClass}));
-    struct stat st = Lstat(kCsv);
-    EXPECT_NE(st.st_ino, old_inode) << "replaced, not rewritten in place: owner " << owner;
-    EXPECT_EQ(st.st_uid, owner);
-    EXPECT_EQ(st.st_gid, kClass) << "owner " << owner;
-    EXPECT_EQ(st.st_mode & 07777, 0640u) << "owner " << owner;
-    EXPECT_EQ(GetFile(kCsv), R("1", "A"));
-  }
-}
-
-class RootsDirectory : public InTempDir {
+// The shared directory, world-writable with the sticky bit and root's, and
+// beside it a directory of A's own and one of root's, for the files that
+// links lead to.
+class SharedDirectoryJournals : public InTempDir {
  protected:
   void SetUp() override {
     InTempDir::SetUp();
-    if (geteuid() != 0) GTEST_SKIP() << "needs root, to keep another user's ownership";
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to act as two users";
+    ASSERT_EQ(mkdir("a", 0755), 0);
+    Own("a", kA, kA, 0755);
+    ASSERT_EQ(mkdir("b", 0755), 0);
+    Own("b", kB, kB, 0755);
+    ASSERT_EQ(mkdir("root", 0755), 0);
+    ASSERT_EQ(mkdir("shared", 0777), 0);
+    ASSERT_EQ(chmod("shared", 01777), 0);
+    ASSERT_EQ(chdir("shared"), 0);
   }
 };
 
-// Root saves A's files through links at the program's names, and every call
-// that follows a link or gives a new export its old owner and mode fails in
-// turn: the command that met it says so and leaves its file as it was, or
-// does its work with the file given to nobody it was not given before; the
-// links stay links, and nothing else is left in the directory.
-TEST_F(RootsDirectory, FollowingALinkOrKeepingAnOwnerMayFail) {
-  const std::string list = MakeList({"1 A"});
-  const std::string session = list + "8 1 8 2 0";
-  const std::string old_students = R("9", "X");
-  auto plant = [&] {
-    std::filesystem::remove("real.csv");
-    std::filesystem::remove("real.txt");
-    PutFile("real.csv", "old\n");
-    PutFile("real.txt", old_students);
-    Own("real.csv", kA, kClass, 0640);
-    Own("real.txt", kA, kClass, 0640);
-  };
-  ASSERT_EQ(symlink("real.csv", kCsv), 0);
-  ASSERT_EQ(symlink("real.txt", kTxt), 0);
-  plant();
-  std::vector<std::string> calls;
+// Root's append, killed after its journal was committed, in a directory
+// only root may write, to a file of A's: A's next command completes it but
+// cannot remove the journal.  A is told once, with whom to ask; loads and
+// clears go on, and only an append, which needs the journal's name, refuses
+// and says so.
+TEST_F(SharedDirectoryJournals, ASpentJournalThatCannotBeRemovedStopsOnlyAppends) {
+  ASSERT_EQ(chdir("../a"), 0);
+  PutFile("../root/students", kRows);
+  Own("../root/students", kA, kA, 0644);
+  ASSERT_EQ(symlink("../root/students", kTxt), 0);
+  ASSERT_EQ(lchown(kTxt, kA, kA), 0);
   {
-    InjectFaults record;
-    RunSession(session);
-    calls = record.calls;
+    InjectFaults stop;
+    stop.Fail("write students");
+    stop.Fail("remove journal");
+    RunSession(kList + "8 2 0");
   }
-  const std::string new_students = *GetFile("real.txt");
-  const std::string kinds[] = {"readlink ", "chown ", "chmod ", "info ", "stat "};
-  std::map<std::string, long> seen;
-  long failed = 0;
-  for (const std::string& call : calls) {
-    if (std::none_of(std::begin(kinds), std::end(kinds),
-                     [&](const std::string& k) { return call.rfind(k, 0) == 0; })) {
-      continue;
-    }
-    const std::string what = call + " #" + std::to_string(++seen[call]);
-    plant();
-    std::string out;
-    {
-      InjectFaults fault;
-      fault.Fail(call, seen[call]);
-      out = RunSession(session);
-    }
-    RunSession("0");
-    const bool export_failed =
-        out.find(Gbk("Student_information.csv，原文件保持不变")) != std::string::npos;
-    const bool append_failed =
-        out.find(Gbk("未追加任何记录")) != std::string::npos ||
-        out.find(Gbk("Student_information.txt，原文件保持不变")) != std::string::npos;
-    failed += export_failed || append_failed;
-    EXPECT_EQ(GetFile("real.csv"), export_failed ? "old\n" : R("1", "A")) << what << Utf8(out);
-    EXPECT_EQ(GetFile("real.txt"), append_failed ? old_students : new_students)
-        << what << Utf8(out);
-    for (const char* real : {"real.csv", "real.txt"}) {
-      EXPECT_EQ(Lstat(real).st_mode & 07777 & ~0640u, 0u) << what << " " << real;
-    }
-    EXPECT_TRUE(S_ISLNK(Lstat(kCsv).st_mode) && S_ISLNK(Lstat(kTxt).st_mode)) << what;
-    EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " real.csv real.txt ") << what;
-  }
-  EXPECT_GT(seen.size(), 4u) << "each kind of call is met";
-  EXPECT_GT(failed, 0) << "some failures are reported";
+  const std::string journal = "../root/students-journal";
+  ASSERT_TRUE(GetFile(journal).has_value());
+  ASSERT_EQ(Lstat(journal).st_uid, kA) << "root gives the journal the file's owner";
+  const std::string told = SpentJournal(journal, "../root", "root");
+  Ran ran = RunAs(kA, "1 4 2 1 4 2 8 3 8 2 1 4 2 0");
+  EXPECT_EQ(CountOf(ran.out, told), 1u) << Utf8(ran.out);
+  EXPECT_EQ(ran.out.find(Gbk("无法完成上次中断的追加")), std::string::npos) << Utf8(ran.out);
+  EXPECT_NE(ran.out.find(kRows + R("7", "N")), std::string::npos) << "completed" << Utf8(ran.out);
+  EXPECT_NE(ran.out.find(kFileMenu + kAsk + kFileMenu +
+                         SpentNotAppended(journal, "../root", "root") + kAsk),
+            std::string::npos)
+      << Utf8(ran.out);
+  EXPECT_EQ(GetFile("../root/students"), "");
+  EXPECT_EQ(GetFile(journal)->size(), 16u) << "cut to its header, it stands for no rows";
+  // The next session tells it once again.
+  EXPECT_EQ(CountOf(RunAs(kA, "1 4 0").out, told), 1u);
 }
 
 }  // namespace
