@@ -54,6 +54,22 @@ TEST_F(Permissions, AReadOnlyDirectoryAndReadOnlyFiles) {
   EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ");
 }
 
+// Where neither file is there and none can be made, each command says that
+// it could not make its file, not that an old one was kept.
+TEST_F(Permissions, AReadOnlyDirectoryWithoutTheFiles) {
+  chmod(".", 0555);
+  std::string out =
+      InChild(BecomeNobody, [] { return RunSession(MakeList({"2 A"}) + "8 1 8 2 8 3 0"); });
+  chmod(".", 0755);
+  EXPECT_NE(
+      out.find(kFileMenu + Gbk("无法创建文件Student_information.csv，未导出任何记录\n") + kAsk +
+               kFileMenu + Gbk("无法创建文件Student_information.txt，未追加任何记录\n") + kAsk +
+               kFileMenu + Gbk("无法创建文件Student_information.txt\n") + kAsk),
+      std::string::npos)
+      << Utf8(out);
+  EXPECT_EQ(ListDir(), "");
+}
+
 // A file size limit hit part way: the old export stays whole, the students
 // file is cut back to its old length.
 TEST_F(SizeLimits, AFileSizeLimitInTheMiddleOfAWrite) {

@@ -93,6 +93,14 @@ TEST_F(StatusLines, EachCommandSaysWhatItDidWhereItDid) {
        R("1", "A") + "x y\n",
        "1 4 0",
        {{Gbk("学生文件第2行无法读取，只载入了此前的记录\n"), status::Loaded(txt, 1)}}},
+      {"a UTF-16 file is not read: nothing is loaded",
+       std::string("\xFF\xFE"
+                   "1\0 \0",
+                   6),
+       MakeList({"1 A"}) + "1 4 0",
+       {{Gbk("Student_information.txt是UTF-16 "
+             "LE编码，无法载入，请用编辑器将其另存为UTF-8或GBK编码\n"),
+         status::NothingLoaded(txt)}}},
       {"an export counts its rows, names its file, and sends saving to 8 2",
        std::nullopt,
        MakeList({"1 A", "2 B"}) + "8 1 0",

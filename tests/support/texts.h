@@ -167,6 +167,9 @@ inline std::string NotFound(const std::string& dir,
 inline std::string NotRead(const std::string& path) {
   return Gbk("无法读取" + path + "，当前链表为空\n");
 }
+inline std::string NothingLoaded(const std::string& path) {
+  return Gbk("没有从" + path + "载入任何记录，当前链表为空\n");
+}
 inline std::string Exported(long rows, const std::string& path) {
   return Gbk("已把" + std::to_string(rows) + "行写入" + path +
              "；学生文件未改动，保存到学生文件请选8再选2\n");
