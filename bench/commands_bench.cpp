@@ -164,7 +164,9 @@ void Append(benchmark::State& st) {
     PutStudentsFile(file);
     st.ResumeTiming();
     Console io("");
-    AddFile(io, list);
+    FileMemory memory;
+    SkippedRows skipped;
+    AddFile(io, list, memory, &skipped);
   }
   DeleteWhole(list);
 }

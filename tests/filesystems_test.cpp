@@ -201,8 +201,7 @@ TEST_P(Promises, APersonIsToldOnceWhereTheFileSystemPromisesLess) {
   const std::string told = Gbk("文件系统不能保证断电或直接拔出时改动完整，拔出前请先安全弹出\n");
   EXPECT_EQ(CountOf(got.status, told), less ? 1u : 0u) << Utf8(got.status);
   if (less) {
-    EXPECT_NE(got.status.find(status::Appended(full, 2, 0) + Gbk(full + "所在的")),
-              std::string::npos)
+    EXPECT_NE(got.status.find(status::Appended(full, 2) + Gbk(full + "所在的")), std::string::npos)
         << Utf8(got.status);
   }
 }

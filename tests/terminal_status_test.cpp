@@ -117,7 +117,8 @@ TEST_F(TerminalStatus, OnATerminalTheLinesComeInItsCharacterSet) {
   const std::string txt = dir + "/" + kTxt;
   const std::string csv = dir + "/" + kCsv;
   std::string lines = status::Loaded(txt, 2) + status::NoSuchChoice(12) + status::Exported(2, csv) +
-                      status::Appended(txt, 1, 2) + status::Cleared(txt) + status::kUnsaved;
+                      status::Appended(txt, 1, status::Skipped().Same(2)) + status::Cleared(txt) +
+                      status::kUnsaved;
   std::string shown = Utf8(lines);
   for (char& c : shown) {
     if (c == '\033' || c == '\007') c = '?';

@@ -29,9 +29,8 @@ void StatusArg::WriteTo(Output& out) const {
   }
 }
 
-void WriteFilled(Output& out, std::initializer_list<text::Id> pieces,
-                 std::initializer_list<StatusArg> args) {
-  const StatusArg* next = args.begin();
+void WriteFilled(Output& out, std::span<const text::Id> pieces, std::span<const StatusArg> args) {
+  auto next = args.begin();
   for (text::Id id : pieces) {
     const std::string_view text = text::Get(id);
     for (std::size_t at = 0; at < text.size();) {
@@ -50,8 +49,7 @@ void WriteFilled(Output& out, std::initializer_list<text::Id> pieces,
   }
 }
 
-void SayStatus(Console& io, std::initializer_list<text::Id> pieces,
-               std::initializer_list<StatusArg> args) {
+void SayStatus(Console& io, std::span<const text::Id> pieces, std::span<const StatusArg> args) {
   if (io.status == nullptr) return;
   io.out.Flush();
   Output& err = *io.status;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 #include "console/console.h"
@@ -18,6 +19,7 @@
 // to GBK (charset::PathAsGbk).
 class StatusArg {
  public:
+  StatusArg() : StatusArg(std::string_view()) {}
   StatusArg(std::string_view gbk) : kind_(Kind::kBytes), bytes_(gbk) {}
   StatusArg(long long n) : kind_(Kind::kNumber), number_(n) {}
   static StatusArg Path(const char* path) { return StatusArg(Kind::kPath, path); }
@@ -41,14 +43,20 @@ inline bool StatusWanted(const Console& io) { return io.status != nullptr; }
 
 // Writes the texts `pieces` one after the other to `out`, each "{}" in them
 // (never inside a GBK character) filled with the next of `args`.
-void WriteFilled(Output& out, std::initializer_list<text::Id> pieces,
-                 std::initializer_list<StatusArg> args);
+void WriteFilled(Output& out, std::span<const text::Id> pieces, std::span<const StatusArg> args);
+inline void WriteFilled(Output& out, std::initializer_list<text::Id> pieces,
+                        std::initializer_list<StatusArg> args) {
+  WriteFilled(out, {pieces.begin(), pieces.size()}, {args.begin(), args.size()});
+}
 
 // Flushes standard output, then writes text `id` (or the texts `pieces`) as
 // one status line, filled as WriteFilled fills, and flushes it.  Nothing when
 // nobody reads them; a failed write changes nothing else.
-void SayStatus(Console& io, std::initializer_list<text::Id> pieces,
-               std::initializer_list<StatusArg> args);
+void SayStatus(Console& io, std::span<const text::Id> pieces, std::span<const StatusArg> args);
+inline void SayStatus(Console& io, std::initializer_list<text::Id> pieces,
+                      std::initializer_list<StatusArg> args) {
+  SayStatus(io, {pieces.begin(), pieces.size()}, {args.begin(), args.size()});
+}
 inline void SayStatus(Console& io, text::Id id, std::initializer_list<StatusArg> args) {
   SayStatus(io, {id}, args);
 }

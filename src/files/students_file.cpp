@@ -5,6 +5,7 @@
 #include "base/decimal.h"
 #include "charset/gbk.h"
 #include "console/reader.h"
+#include "console/status.h"
 #include "files/journal/journal.h"
 #include "files/numbers/kept_numbers.h"
 #include "files/numbers/new_numbers.h"
@@ -13,6 +14,7 @@
 #include "files/status/file_status.h"
 #include "files/students/open_students.h"
 #include "files/students/reading.h"
+#include "list/query.h"
 #include "list/row.h"
 
 void RecoverAtStart(Console& io) {
@@ -108,23 +110,55 @@ bool NamesHaveUtf8(Console& io, const node* head, const NewNumbers& numbers) {
   return true;
 }
 
+// How the appended bytes are laid out.
+struct Layout {
+  bool utf8 = false;
+  bool crlf = false;
+  bool mark = false;              // a UTF-8 byte-order mark goes first
+  bool line_break_first = false;  // the file's last byte would run into the first row
+};
+
 // Writes the rows of the records that `numbers` appends, in list order.
-bool WriteNewRows(RowWriter& out, const node* head, const NewNumbers& numbers,
-                  bool line_break_first) {
+bool WriteNewRows(RowWriter& out, const node* head, const NewNumbers& numbers, Layout layout) {
+  if (layout.mark) out.Add(kUtf8Bom, kUtf8BomBytes);
   std::size_t pos = 0;
   for (const node* r = head; r != nullptr; r = r->next, ++pos) {
     if (!numbers.Appends(pos)) continue;
-    if (line_break_first && !out.Add("\n", 1)) break;
-    line_break_first = false;
+    if (layout.line_break_first && !(layout.crlf ? out.Add("\r\n", 2) : out.Add("\n", 1))) break;
+    layout.line_break_first = false;
     if (!out.AddRow(*r)) break;
   }
   return out.Finish();
 }
 
+// Whether the last line break among the file's last bytes, from `start` to
+// `size`, is a CR LF; false when there is none or it cannot be read.
+bool EndsLinesInCrLf(os::File& f, uint64_t start, uint64_t size) {
+  char tail[4096];
+  const uint64_t from = size - start > sizeof tail ? size - sizeof tail : start;
+  const long got = f.ReadAt(tail, static_cast<std::size_t>(size - from), from);
+  if (got <= 0) return false;
+  for (long i = got - 1; i >= 0; --i) {
+    if (tail[i] != '\n') continue;
+    if (i > 0) return tail[i - 1] == '\r';
+    char before;
+    return from > start && f.ReadAt(&before, 1, from - 1) == 1 && before == '\r';
+  }
+  return false;
+}
+
+// What the file this session emptied was written in, when it is that file
+// and still empty.
+const FileMemory::Form* ClearedForm(const FileMemory& memory, const os::Info& now) {
+  const FileMemory::Form& c = memory.cleared;
+  if (!c.known || now.size != 0 || c.device != now.device || c.inode != now.inode) return nullptr;
+  return &c;
+}
+
 // Writes the rows, through a journal where one can be made; false after one
 // line saying that they could not be written, and the file then is as it was.
 bool AppendRows(Console& io, OpenStudents& students, const node* head, const NewNumbers& numbers,
-                bool line_break_first, bool utf8) {
+                Layout layout) {
   os::File& f = students.file();
   const uint64_t size = students.info().size;
   // The rows go to the journal first.  Where no journal can be made for lack
@@ -143,8 +177,9 @@ bool AppendRows(Console& io, OpenStudents& students, const node* head, const New
     return false;
   }
   const bool journaled = began == Journal::Began::kReady;
-  RowWriter out(journaled ? journal.rows() : f, utf8, journaled ? &journal.sum() : nullptr);
-  bool ok = WriteNewRows(out, head, numbers, line_break_first);
+  RowWriter out(journaled ? journal.rows() : f, layout.utf8, journaled ? &journal.sum() : nullptr,
+                layout.crlf);
+  bool ok = WriteNewRows(out, head, numbers, layout);
   if (!journaled) {
     if (ok && out.wrote_any() && !f.Sync()) ok = false;
     if (!ok) {
@@ -182,11 +217,12 @@ bool AppendRows(Console& io, OpenStudents& students, const node* head, const New
 
 }  // namespace
 
-bool AddFile(Console& io, const node* head) {
+bool AddFile(Console& io, const node* head, FileMemory& memory, SkippedRows* skipped) {
   OpenStudents students(io);
   if (!students.Open(OpenStudents::Use::kAppend)) return false;
   if (head == nullptr) {
-    TellAppended(io, students.path(), head, 0);
+    skipped->HoldAll();
+    TellAppended(io, students.path(), head, 0, *skipped);
     return true;
   }
   os::File& f = students.file();
@@ -215,13 +251,27 @@ bool AddFile(Console& io, const node* head) {
     students.RemoveIfMade();
     return false;
   }
+  // Someone reads what was skipped, and why.
+  const bool telling = StatusWanted(io);
+  if (numbers.appended() == static_cast<std::size_t>(Population(head))) {
+    skipped->HoldAll();
+  } else if (telling) {
+    skipped->Classify(f, head, numbers);
+  }
   // Every number is there already: the file is not touched.
   if (numbers.appended() == 0) {
-    TellAppended(io, students.path(), head, 0);
+    TellAppended(io, students.path(), head, 0, *skipped);
     return true;
   }
-  const bool utf8 = IsUtf8(encoding);
-  if (utf8 && !NamesHaveUtf8(io, head, numbers)) return false;
+  Layout layout;
+  const FileMemory::Form* cleared = telling ? ClearedForm(memory, students.info()) : nullptr;
+  if (cleared != nullptr) {
+    encoding = cleared->encoding;
+    layout.crlf = cleared->crlf;
+    layout.mark = encoding == Encoding::kUtf8WithBom;
+  }
+  layout.utf8 = IsUtf8(encoding);
+  if (layout.utf8 && !NamesHaveUtf8(io, head, numbers)) return false;
   students.WillChange();
   // A last byte that is not white space would run into the first new row;
   // a byte-order mark alone is no row.
@@ -231,17 +281,50 @@ bool AddFile(Console& io, const node* head) {
     io.Line(text::kAppendReadFailed);
     return false;
   }
-  if (!AppendRows(io, students, head, numbers, !IsSpace(static_cast<unsigned char>(last)), utf8)) {
+  layout.line_break_first = !IsSpace(static_cast<unsigned char>(last));
+  if (telling && cleared == nullptr) layout.crlf = EndsLinesInCrLf(f, text_start, size);
+  if (!AppendRows(io, students, head, numbers, layout)) {
     students.RemoveIfMade();
     return false;
   }
-  TellAppended(io, students.path(), head, numbers.appended());
+  if (cleared != nullptr) memory.cleared = {};
+  TellAppended(io, students.path(), head, numbers.appended(), *skipped);
   return true;
 }
 
-bool DeleteFile(Console& io) {
+namespace {
+
+// Reads nothing into anything: for a reading that only tells the encoding.
+class NoRows final : public RowVisitor {
+ public:
+  bool operator()(const node&) override { return true; }
+  bool restart() override { return true; }
+};
+
+// What the file open in `students` is written in, into `form`, if it holds
+// text that reads whole.
+void KeepForm(OpenStudents& students, FileMemory::Form* form) {
+  os::File& f = students.file();
+  const os::Info& info = students.info();
+  NoRows none;
+  const FileReading reading = ReadRows(f, none);
+  if (reading.end != FileReading::End::kWhole || IsUtf16(reading.encoding)) return;
+  const uint64_t text_start = reading.encoding == Encoding::kUtf8WithBom ? kUtf8BomBytes : 0;
+  if (info.size <= text_start) return;
+  *form = {true, info.device, info.inode, reading.encoding,
+           EndsLinesInCrLf(f, text_start, info.size)};
+}
+
+}  // namespace
+
+bool DeleteFile(Console& io, FileMemory& memory) {
   OpenStudents students(io);
   if (!students.Open(OpenStudents::Use::kClear)) return false;
+  // A file emptied already keeps what an earlier clear kept of it.
+  if (StatusWanted(io) && students.info().size > 0) {
+    memory.cleared = {};
+    KeepForm(students, &memory.cleared);
+  }
   students.WillChange();
   os::File& f = students.file();
   if (!f.Truncate(0) || !f.Sync() || !f.Close()) {

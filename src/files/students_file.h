@@ -5,8 +5,27 @@
 // appends to it in its own encoding.
 #pragma once
 
+#include <cstdint>
+
 #include "console/console.h"
+#include "files/students/encoding.h"
+#include "files/students/skipped_rows.h"
 #include "list/node.h"
+
+// What a session remembers of the students file between its commands, for
+// a person at a terminal: the form of the file it emptied, so that the next
+// append writes its rows as the file had them (an editor shows a UTF-8 file
+// whose rows came back in GBK as mojibake, and keeps CR LF files whole).
+// Sessions without a terminal write as they always have.
+struct FileMemory {
+  struct Form {
+    bool known = false;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    Encoding encoding = Encoding::kGbk;
+    bool crlf = false;
+  } cleared;
+};
 
 // Loads the students file as a new list in file order.  A missing file gets
 // "file not found", a file of no bytes (or only a byte-order mark) "empty
@@ -30,13 +49,17 @@ node* ReadFile(Console& io);
 // the file back.  Either way a failed write leaves the file as it was.
 // Every command here opens the file through OpenStudents (open_students.h):
 // it holds the file's lock, and completes an unfinished append first.
+// At a terminal the rows end as the file's own rows do, LF or CR LF, and a
+// file this session emptied gets them in the encoding it had (`memory`);
+// the records skipped are sorted out into `skipped` (skipped_rows.h).
 // Returns true, after a status line of the rows appended and skipped, when
 // the file holds every number of the list.
-bool AddFile(Console& io, const node* head);
+bool AddFile(Console& io, const node* head, FileMemory& memory, SkippedRows* skipped);
 
 // Empties the students file, creating it if missing; true, after a status
-// line, when it is empty, false after one line saying it could not be.
-bool DeleteFile(Console& io);
+// line, when it is empty, false after one line saying it could not be.  At
+// a terminal, what the file was written in is kept in `memory` first.
+bool DeleteFile(Console& io, FileMemory& memory);
 
 // At start-up: completes an append that an ended program left unfinished.
 void RecoverAtStart(Console& io);

@@ -4,8 +4,6 @@
 
 #include "base/mix.h"
 
-namespace {
-
 uint64_t RecordHash(const node& r) {
   uint32_t score;
   std::memcpy(&score, &r.score, sizeof score);
@@ -22,8 +20,6 @@ uint64_t RecordHash(const node& r) {
   }
   return h;
 }
-
-}  // namespace
 
 uint64_t RecordsDigest(const node* head) {
   // A sum of the records' hashes: the order does not count, repeats do.

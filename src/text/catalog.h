@@ -144,10 +144,21 @@ enum Id : int {
   kStatusNothingLoaded,    // the path of a students file read and refused whole
   kStatusExported,         // the rows written, the path of the export file
   kStatusAppended,         // the path of the students file, the rows appended
-  kStatusAppendedSkipped,  // the same, then the rows skipped
+  kStatusAppendedSkipped,  // the same, then the rows skipped, not told apart
+  kStatusAppendedPart,     // the path of the students file, the rows appended; then:
+  kSkippedSame,            //   the rows the file holds as they are
+  kSkippedChanged,         //   the rows whose number the file holds otherwise, some numbers
+  kSkippedRepeated,        //   the rows whose number repeats, some numbers
+  kSaveListWhole,          //   how to save the list as it is
+  kNumbersComma,           // between two numbers named
+  kNumbersMore,            // after the numbers named, when there are more
   kStatusCleared,          // the path of the students file
   kStatusFileSystem,       // a file's path, its file system's name, which promises less
   kStatusUnsaved,          // at the end: the list changed since it was saved
+  kUnsavedRecords,         // what a quit loses: records not in the file, some numbers
+  kUnsavedAlsoGone,        //   then records deleted that the file still holds
+  kUnsavedOnlyGone,        //   or only those
+  kQuitAgain,              // after one of them: 0 again quits
   kStatusNoSuchChoice,     // the number typed at the main prompt
 
   // The command line: --help, --version, an argument not known.

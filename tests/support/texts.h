@@ -174,11 +174,45 @@ inline std::string Exported(long rows, const std::string& path) {
   return Gbk("已把" + std::to_string(rows) + "行写入" + path +
              "；学生文件未改动，保存到学生文件请选8再选2\n");
 }
-inline std::string Appended(const std::string& path, long rows, long skipped) {
-  if (skipped == 0)
-    return Gbk("已向" + path + "追加" + std::to_string(rows) + "行，没有跳过的记录\n");
-  return Gbk("已向" + path + "追加" + std::to_string(rows) + "行，跳过学号已在文件中的" +
-             std::to_string(skipped) + "行；按链表原样保存：先选8再选3，再选8再选2\n");
+inline std::string Appended(const std::string& path, long rows) {
+  return Gbk("已向" + path + "追加" + std::to_string(rows) + "行，没有跳过的记录\n");
+}
+// The records an append skipped, of each kind: how many, and the numbers
+// the line names.
+struct Skipped {
+  Skipped& Same(long n) {
+    same = n;
+    return *this;
+  }
+  Skipped& Changed(long n, const std::string& numbers) {
+    changed = n;
+    changed_numbers = numbers;
+    return *this;
+  }
+  Skipped& Repeated(long n, const std::string& numbers) {
+    repeated = n;
+    repeated_numbers = numbers;
+    return *this;
+  }
+  long same = 0;
+  long changed = 0;
+  std::string changed_numbers;
+  long repeated = 0;
+  std::string repeated_numbers;
+};
+inline std::string Appended(const std::string& path, long rows, const Skipped& s) {
+  std::string line = "已向" + path + "追加" + std::to_string(rows) + "行";
+  if (s.same > 0) line += "，跳过文件中已有的相同记录" + std::to_string(s.same) + "行";
+  if (s.changed > 0) {
+    line += "，跳过" + std::to_string(s.changed) + "行：学号" + s.changed_numbers +
+            "在文件中已有不同的记录";
+  }
+  if (s.repeated > 0) {
+    line += "，跳过" + std::to_string(s.repeated) + "行：学号" + s.repeated_numbers +
+            "与链表中前面的记录重复，同一学号只保存第一条";
+  }
+  if (s.changed > 0) line += "；按链表原样保存：先选8再选3，再选8再选2";
+  return Gbk(line + "\n");
 }
 inline std::string Cleared(const std::string& path) {
   return Gbk("学生文件" + path + "现在是空文件\n");

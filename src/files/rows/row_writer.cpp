@@ -17,8 +17,8 @@ bool RowWriter::Add(const char* data, std::size_t n) {
 
 bool RowWriter::AddRow(const node& r) {
   if (failed_) return false;
-  // A GBK byte becomes at most three in UTF-8.
-  const std::size_t room = utf8_ ? 3 * kMaxRow : kMaxRow;
+  // A GBK byte becomes at most three in UTF-8; a CR goes before the LF.
+  const std::size_t room = (utf8_ ? 3 * kMaxRow : kMaxRow) + 1;
   if (used_ + room > kCapacity && !Finish()) return false;
   std::size_t n;
   if (utf8_) {
@@ -30,6 +30,10 @@ bool RowWriter::AddRow(const node& r) {
     }
   } else {
     n = FormatRow(r, buf_ + used_);
+  }
+  if (crlf_) {
+    buf_[used_ + n - 1] = '\r';
+    buf_[used_ + n++] = '\n';
   }
   used_ += n;
   bytes_ += n;

@@ -12,9 +12,10 @@ class RowWriter {
  public:
   // With `utf8`, each row goes out in UTF-8; its name must have a UTF-8
   // form (charset::Utf8Of), else the row fails as a write would.  With
-  // `sum`, every byte written is added to it too.
-  explicit RowWriter(os::File& file, bool utf8 = false, ByteSum* sum = nullptr)
-      : file_(file), utf8_(utf8), sum_(sum) {}
+  // `crlf`, each row ends in CR LF.  With `sum`, every byte written is added
+  // to it too.
+  explicit RowWriter(os::File& file, bool utf8 = false, ByteSum* sum = nullptr, bool crlf = false)
+      : file_(file), utf8_(utf8), crlf_(crlf), sum_(sum) {}
   RowWriter(const RowWriter&) = delete;
   RowWriter& operator=(const RowWriter&) = delete;
 
@@ -33,6 +34,7 @@ class RowWriter {
   static constexpr std::size_t kWritebackEvery = 1 << 22;
   os::File& file_;
   bool utf8_;
+  bool crlf_;
   ByteSum* sum_;
   std::size_t unsynced_ = 0;
   std::size_t used_ = 0;

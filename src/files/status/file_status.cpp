@@ -1,6 +1,9 @@
 #include "files/status/file_status.h"
 
+#include <span>
 #include <string_view>
+
+#include "base/decimal.h"
 
 #include "console/status.h"
 #include "files/names/paths.h"
@@ -60,14 +63,69 @@ void TellExported(Console& io, const char* path, const node* head) {
   TellFileSystem(io, path);
 }
 
-void TellAppended(Console& io, const char* path, const node* head, std::size_t appended) {
+namespace {
+
+// The numbers of a kind as "1001、1002、1003", and "等" after them when there
+// are more; GBK bytes in `out`.
+std::string_view NumbersOf(const SkippedRows::Kind& kind, char* out, std::size_t cap) {
+  std::size_t n = 0;
+  const std::size_t named = kind.count < 3 ? kind.count : 3;
+  for (std::size_t i = 0; i < named; ++i) {
+    const std::string_view comma = text::Get(text::kNumbersComma);
+    if (i > 0 && n + comma.size() <= cap) {
+      comma.copy(out + n, comma.size());
+      n += comma.size();
+    }
+    if (n + 12 <= cap) n += DecimalOf(kind.first[i], out + n);
+  }
+  const std::string_view more = text::Get(text::kNumbersMore);
+  if (kind.count > named && n + more.size() <= cap) {
+    more.copy(out + n, more.size());
+    n += more.size();
+  }
+  return std::string_view(out, n);
+}
+
+}  // namespace
+
+void TellAppended(Console& io, const char* path, const node* head, std::size_t appended,
+                  const SkippedRows& skipped) {
   if (!StatusWanted(io)) return;
-  const std::size_t skipped = static_cast<std::size_t>(Population(head)) - appended;
-  if (skipped == 0) {
+  const std::size_t skipping = static_cast<std::size_t>(Population(head)) - appended;
+  if (skipping == 0) {
     SayStatus(io, text::kStatusAppended, {StatusArg::Path(path), Count(appended)});
-  } else {
+  } else if (!skipped.known()) {
     SayStatus(io, text::kStatusAppendedSkipped,
-              {StatusArg::Path(path), Count(appended), Count(skipped)});
+              {StatusArg::Path(path), Count(appended), Count(skipping)});
+  } else {
+    char changed[64];
+    char repeated[64];
+    std::string_view changed_numbers = NumbersOf(skipped.changed, changed, sizeof changed);
+    std::string_view repeated_numbers = NumbersOf(skipped.repeated, repeated, sizeof repeated);
+    // Each kind the append met, in one line, with what only the first fills.
+    const bool same = skipped.same.count > 0;
+    const bool other = skipped.changed.count > 0;
+    const bool twice = skipped.repeated.count > 0;
+    text::Id pieces[5] = {text::kStatusAppendedPart};
+    StatusArg args[7] = {StatusArg::Path(path), Count(appended)};
+    std::size_t np = 1;
+    std::size_t na = 2;
+    if (same) {
+      pieces[np++] = text::kSkippedSame;
+      args[na++] = Count(skipped.same.count);
+    }
+    if (other) {
+      pieces[np++] = text::kSkippedChanged;
+      args[na++] = Count(skipped.changed.count);
+      args[na++] = changed_numbers;
+    }
+    if (twice) {
+      pieces[np++] = text::kSkippedRepeated;
+      args[na++] = Count(skipped.repeated.count);
+      args[na++] = repeated_numbers;
+    }
+    if (other) pieces[np++] = text::kSaveListWhole;
+    SayStatus(io, std::span<const text::Id>(pieces, np), std::span<const StatusArg>(args, na));
   }
   TellFileSystem(io, path);
 }

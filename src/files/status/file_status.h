@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "console/console.h"
+#include "files/students/skipped_rows.h"
 #include "list/node.h"
 
 // 1 4 loaded `rows` records from the students file at `path`.
@@ -24,9 +25,13 @@ void TellNotLoaded(Console& io, const char* path, NotLoaded why);
 void TellExported(Console& io, const char* path, const node* head);
 
 // 8 2 appended `appended` rows of the list at `head` to the students file at
-// `path` and skipped the rest, whose numbers the file held; when it skipped
-// any, the line says how to save the list as it is.
-void TellAppended(Console& io, const char* path, const node* head, std::size_t appended);
+// `path` and skipped the rest: those whose row the file holds, those whose
+// number it holds with another record, and repeated numbers, as `skipped`
+// sorted them out, naming the numbers of the latter two.  The line says how
+// to save the list as it is only when that would save a record: for a
+// record the file holds otherwise, not for a repeat, which is saved once.
+void TellAppended(Console& io, const char* path, const node* head, std::size_t appended,
+                  const SkippedRows& skipped);
 
 // 8 3 emptied the students file at `path`.
 void TellCleared(Console& io, const char* path);

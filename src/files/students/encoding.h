@@ -11,7 +11,8 @@ enum class Encoding {
   kUtf16Be,
 };
 
-// The bytes of the UTF-8 byte-order mark.
+// The UTF-8 byte-order mark, and its length.
+inline constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 inline constexpr std::size_t kUtf8BomBytes = 3;
 
 inline bool IsUtf8(Encoding e) { return e == Encoding::kUtf8 || e == Encoding::kUtf8WithBom; }

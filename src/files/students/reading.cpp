@@ -75,10 +75,13 @@ void LoadPass(OpenStudents& students, StudentsText& text, node** list, FileReadi
   if (end != End::kWhole && end != End::kFailed && text.tentative()) ReadToEnd(in);
 }
 
-void NumbersPass(StudentsText& text, NewNumbers& numbers, FileReading* got) {
+// Hands each record of the file to `take`, which returns false when memory
+// ran out.
+template <typename Take>
+void RowsPass(StudentsText& text, Take& take, FileReading* got) {
   Input in(StudentsText::Read, &text, nullptr);
   text.MarkInto(&in.marks_unconvertible);
-  // Only the number of each row is used: one scratch record serves them all.
+  // One scratch record serves them all.
   node row{};
   for (;;) {
     const LineResult res = ReadRecordLine(in, &row, &got->start);
@@ -99,7 +102,7 @@ void NumbersPass(StudentsText& text, NewNumbers& numbers, FileReading* got) {
       got->end = End::kCutShort;
       break;
     }
-    if (!numbers.AddFromFile(row.id)) {
+    if (!take(row)) {
       got->end = End::kNoMemory;
       return;
     }
@@ -145,11 +148,24 @@ FileReading LoadRecords(OpenStudents& students, node** head) {
 
 FileReading ReadNumbers(os::File& f, NewNumbers& numbers) {
   StudentsText text(f);
+  // Only the number of each row is used.
+  auto take = [&numbers](const node& row) { return numbers.AddFromFile(row.id); };
   for (;;) {
     FileReading got;
-    NumbersPass(text, numbers, &got);
+    RowsPass(text, take, &got);
     if (!text.contradicted()) return Settle(text, got);
     numbers.ForgetFileNumbers();
+    if (!text.Restart()) return Failed();
+  }
+}
+
+FileReading ReadRows(os::File& f, RowVisitor& visit) {
+  StudentsText text(f);
+  for (;;) {
+    FileReading got;
+    RowsPass(text, visit, &got);
+    if (!text.contradicted()) return Settle(text, got);
+    if (!visit.restart()) return Failed();
     if (!text.Restart()) return Failed();
   }
 }

@@ -43,6 +43,22 @@ FileReading LoadRecords(OpenStudents& students, node** head);
 // `numbers`.
 FileReading ReadNumbers(os::File& f, NewNumbers& numbers);
 
+// What ReadRows hands each record of the file to.
+class RowVisitor {
+ public:
+  // Takes the record `row`; false when memory ran out.
+  virtual bool operator()(const node& row) = 0;
+  // The reading starts again from the start of the file: forget what was
+  // taken.  False when that cannot be done.
+  virtual bool restart() = 0;
+
+ protected:
+  ~RowVisitor() = default;
+};
+
+// Reads every record of the whole file `f`, open at its start, into `visit`.
+FileReading ReadRows(os::File& f, RowVisitor& visit);
+
 // The line for a record that does not read, when `loading` or appending.
 void SayBadRecord(Console& io, const FileReading& reading, bool loading);
 // The line for a UTF-16 file, which is neither loaded nor appended to.

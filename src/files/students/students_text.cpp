@@ -13,8 +13,6 @@ bool StartsWith(const char* p, std::size_t n, const char* prefix, std::size_t le
   return n >= len && std::memcmp(p, prefix, len) == 0;
 }
 
-const char kUtf8Bom[] = "\xEF\xBB\xBF";
-
 }  // namespace
 
 long StudentsText::Read(void* self, char* buf, std::size_t n) {
