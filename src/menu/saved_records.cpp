@@ -43,7 +43,7 @@ bool SavedRecords::Changed(const node* head) const { return RecordsDigest(head) 
 SavedRecords::Unsaved SavedRecords::Compare(const node* head) const {
   Unsaved u;
   u.any = Changed(head);
-  if (!u.any || hashes_ == nullptr) return u;
+  if (!u.any || (hashes_ == nullptr && count_ > 0)) return u;
   std::size_t n = 0;
   for (const node* r = head; r != nullptr; r = r->next) ++n;
   heap::Array<uint64_t> now(n, true);
