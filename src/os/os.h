@@ -79,6 +79,7 @@ void AdviseHugePages(void* p, std::size_t bytes);
 enum class Stream { kIn, kOut, kErr };
 
 // Up to `n` bytes from standard input: the count, 0 at the end, -1 on error.
+// On a Windows console a line typed starting with Ctrl-Z is the end.
 long ReadStream(Stream s, char* buf, std::size_t n);
 // All `n` bytes to standard output or error, written again from where a
 // short write stopped; false when the stream is gone.  A Windows console
