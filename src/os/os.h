@@ -19,6 +19,14 @@
 
 namespace os {
 
+// ---- System ----------------------------------------------------------------
+
+// Which system the program runs on, for what its users expect there beyond
+// what the calls below do: Windows' "/?" for help, and a help that names
+// what came with the program in its zip instead of a manual page.
+enum class System { kPosix, kWindows };
+System ThisSystem();
+
 // ---- Process ---------------------------------------------------------------
 
 // At start-up: gives a closed standard descriptor the null device, so that no

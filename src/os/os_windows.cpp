@@ -173,6 +173,8 @@ bool LastErrorIsUnsupported() { return last_error == EOPNOTSUPP; }
 bool LastErrorIsLink() { return last_error == ELOOP; }
 bool LastErrorIsNameTooLong() { return last_error == ENAMETOOLONG; }
 
+System ThisSystem() { return System::kWindows; }
+
 // ---- Process ---------------------------------------------------------------
 
 uint32_t UserId() { return 0; }

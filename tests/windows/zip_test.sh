@@ -62,4 +62,9 @@ dlls=$(x86_64-w64-mingw32-objdump -p "$build/bin/student-records.exe" | awk '/DL
 exe=$(find "$work" -name student-records.exe -not -path "*/_CPack_Packages/*" | head -1)
 printf '0\n' | WINEDEBUG=-all "${WINE:-wine64}" "$exe" > "$work/out"
 head -c 18 "$work/out" | iconv -f GBK -t UTF-8 | grep -qF '*****一级菜单*****'
+# Its help names each file of the zip, as it is named there.
+WINEDEBUG=-all "${WINE:-wine64}" "$exe" '/?' < /dev/null | iconv -f GBK -t UTF-8 > "$work/help"
+for f in $files; do
+  grep -q "^  $f  " "$work/help" || { echo "/? does not name $f:"; cat "$work/help"; exit 1; }
+done
 echo "zip: $(basename "$zip"), with its guide in Chinese"
