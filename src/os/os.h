@@ -19,6 +19,14 @@
 
 namespace os {
 
+// ---- System ----------------------------------------------------------------
+
+// Which system the program runs on, for what its users expect there beyond
+// what the calls below do: Windows' "/?" for help, and a help that names
+// what came with the program in its zip instead of a manual page.
+enum class System { kPosix, kWindows };
+System ThisSystem();
+
 // ---- Process ---------------------------------------------------------------
 
 // At start-up: gives a closed standard descriptor the null device, so that no
@@ -79,6 +87,7 @@ void AdviseHugePages(void* p, std::size_t bytes);
 enum class Stream { kIn, kOut, kErr };
 
 // Up to `n` bytes from standard input: the count, 0 at the end, -1 on error.
+// On a Windows console a line typed starting with Ctrl-Z is the end.
 long ReadStream(Stream s, char* buf, std::size_t n);
 // All `n` bytes to standard output or error, written again from where a
 // short write stopped; false when the stream is gone.  A Windows console

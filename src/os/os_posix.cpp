@@ -85,6 +85,8 @@ bool LastErrorIsUnsupported() {
 bool LastErrorIsLink() { return last_error == ELOOP; }
 bool LastErrorIsNameTooLong() { return last_error == ENAMETOOLONG; }
 
+System ThisSystem() { return System::kPosix; }
+
 // ---- Process ---------------------------------------------------------------
 
 uint32_t UserId() { return ::geteuid(); }

@@ -141,11 +141,39 @@ BOOL WINAPI OnControl(DWORD) {
 char out_carry[3][2];
 int out_carried[3] = {0, 0, 0};
 
+// A person at the console ends the input as Windows' C runtime reads one:
+// with Ctrl-Z at the start of a line, then Enter.  The console itself hands
+// the program that character (0x1A) like any other, so the rule is kept
+// here.  Elsewhere on a line Ctrl-Z stays a character, as 0x1A is anywhere
+// in a pipe or a file, which end by themselves.  Where a line starts is
+// followed across reads, since the console gives a line longer than the
+// buffer in pieces; once ended, the console stays ended, as a file does.
+bool typed_line_starts = true;
+bool typed_ended = false;
+
+// How many of the `count` characters just read from the console come before
+// the line that starts with Ctrl-Z, if one does; the rest of that read is
+// the line's, and dropped with it.  A GBK byte and a UTF-16 unit of 0x1A or
+// a line break are always those characters, never part of another.
+template <typename Unit>
+std::size_t BeforeTypedEnd(const Unit* p, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (typed_line_starts && p[i] == 0x1A) {
+      typed_ended = true;
+      return i;
+    }
+    typed_line_starts = p[i] == '\n';
+  }
+  return count;
+}
+
 }  // namespace
 
 bool LastErrorIsUnsupported() { return last_error == EOPNOTSUPP; }
 bool LastErrorIsLink() { return last_error == ELOOP; }
 bool LastErrorIsNameTooLong() { return last_error == ENAMETOOLONG; }
+
+System ThisSystem() { return System::kWindows; }
 
 // ---- Process ---------------------------------------------------------------
 
@@ -231,6 +259,8 @@ void AdviseHugePages(void*, std::size_t) {}
 
 long ReadStream(Stream s, char* buf, std::size_t n) {
   HANDLE h = Handle(s);
+  const bool console = IsConsole(h);
+  if (console && typed_ended) return 0;
   if (Wide(s)) {
     // UTF-16LE bytes, as the terminal layer reads them.
     if (n < 2) return 0;
@@ -238,10 +268,9 @@ long ReadStream(Stream s, char* buf, std::size_t n) {
     DWORD units = 0;
     DWORD want = static_cast<DWORD>(n / 2 < 2048 ? n / 2 : 2048);
     if (!ReadConsoleW(h, wide, want, &units, nullptr)) return Fail(), -1;
-    // A lone Ctrl-Z at the start of a line is the end of the input.
-    if (units == 0 || (units >= 1 && wide[0] == 0x1A)) return 0;
-    std::memcpy(buf, wide, units * 2);
-    return static_cast<long>(units * 2);
+    const std::size_t kept = BeforeTypedEnd(wide, units);
+    std::memcpy(buf, wide, kept * 2);
+    return static_cast<long>(kept * 2);
   }
   DWORD got = 0;
   if (!ReadFile(h, buf, static_cast<DWORD>(n > 1u << 30 ? 1u << 30 : n), &got, nullptr)) {
@@ -249,6 +278,7 @@ long ReadStream(Stream s, char* buf, std::size_t n) {
     if (GetLastError() == ERROR_BROKEN_PIPE) return 0;
     return Fail(), -1;
   }
+  if (console) return static_cast<long>(BeforeTypedEnd(buf, got));
   return static_cast<long>(got);
 }
 

@@ -186,8 +186,9 @@ constexpr Entry kTexts[] = {
      "一级菜单没有{}；可选：0退出 1创建 2打印 3插入 4删除 5查找 6统计 7销毁 8写入文件 9排序 "
      "-1显示菜单"},
 
+    {kHelpUsage, "用法：student-records [--help | --version]\n"},
+    {kHelpUsageWindows, "用法：student-records [--help | /? | --version]\n"},
     {kHelp,
-     "用法：student-records [--help | --version]\n"
      "用数字菜单管理一个学生记录链表（学号、姓名、性别、年龄、成绩）。\n"
      "程序把两个文件保存在当前目录中：\n"
      "  Student_information.txt  学生文件：1-4载入，8-2追加，8-3清空\n"
@@ -206,8 +207,13 @@ constexpr Entry kTexts[] = {
      "  8   将学生信息写入磁盘文件：1重写导出文件 2追加学生文件 3清空学生文件\n"
      "  9   按学号排序（菜单中未列出）\n"
      "  -1  再次显示菜单（菜单中未列出）\n"
-     "追加只比较学号。要把整个链表存为学生文件：先选8再选3清空，再选8再选2追加。\n"
-     "详见 man student-records。\n"},
+     "追加只比较学号。要把整个链表存为学生文件：先选8再选3清空，再选8再选2追加。\n"},
+    {kHelpEnd, "详见 man student-records。\n"},
+    {kHelpEndWindows,
+     "压缩包中的三个文件放在同一个文件夹里：\n"
+     "  student-records.exe  本程序\n"
+     "  使用说明.txt         详细的使用说明\n"
+     "  LICENSE.txt          许可证（MIT）\n"},
     {kVersion, "student-records " STUDENTS_VERSION "\n"
                "Copyright (c) 2026 The student-records authors\n"
                "MIT许可证：可自由使用、复制、修改和分发，不提供任何担保。\n"},

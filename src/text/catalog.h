@@ -161,8 +161,14 @@ enum Id : int {
   kQuitAgain,              // after one of them: 0 again quits
   kStatusNoSuchChoice,     // the number typed at the main prompt
 
-  // The command line: --help, --version, an argument not known.
+  // The command line: --help, --version, an argument not known.  --help is
+  // its usage line, then kHelp, then its end, each of those two as the
+  // system has it.
+  kHelpUsage,
+  kHelpUsageWindows,  // with /?, which Windows' own programs take
   kHelp,
+  kHelpEnd,         // where to read more: the manual page
+  kHelpEndWindows,  // what came with the program in its zip
   kVersion,
   kBadArgumentStart,  // then the argument
   kBadArgumentEnd,    // as a line
