@@ -222,7 +222,7 @@ bool AddFile(Console& io, const node* head, FileMemory& memory, SkippedRows* ski
   if (!students.Open(OpenStudents::Use::kAppend)) return false;
   if (head == nullptr) {
     skipped->HoldAll();
-    TellAppended(io, students.path(), head, 0, *skipped);
+    TellAppended(io, students.path(), head, 0, skipped->kinds());
     return true;
   }
   os::File& f = students.file();
@@ -260,7 +260,7 @@ bool AddFile(Console& io, const node* head, FileMemory& memory, SkippedRows* ski
   }
   // Every number is there already: the file is not touched.
   if (numbers.appended() == 0) {
-    TellAppended(io, students.path(), head, 0, *skipped);
+    TellAppended(io, students.path(), head, 0, skipped->kinds());
     return true;
   }
   Layout layout;
@@ -288,7 +288,7 @@ bool AddFile(Console& io, const node* head, FileMemory& memory, SkippedRows* ski
     return false;
   }
   if (cleared != nullptr) memory.cleared = {};
-  TellAppended(io, students.path(), head, numbers.appended(), *skipped);
+  TellAppended(io, students.path(), head, numbers.appended(), skipped->kinds());
   return true;
 }
 

@@ -67,7 +67,7 @@ namespace {
 
 // The numbers of a kind as "1001、1002、1003", and "等" after them when there
 // are more; GBK bytes in `out`.
-std::string_view NumbersOf(const SkippedRows::Kind& kind, char* out, std::size_t cap) {
+std::string_view NumbersOf(const SkippedKinds::Kind& kind, char* out, std::size_t cap) {
   std::size_t n = 0;
   const std::size_t named = kind.count < 3 ? kind.count : 3;
   for (std::size_t i = 0; i < named; ++i) {
@@ -89,12 +89,12 @@ std::string_view NumbersOf(const SkippedRows::Kind& kind, char* out, std::size_t
 }  // namespace
 
 void TellAppended(Console& io, const char* path, const node* head, std::size_t appended,
-                  const SkippedRows& skipped) {
+                  const SkippedKinds& skipped) {
   if (!StatusWanted(io)) return;
   const std::size_t skipping = static_cast<std::size_t>(Population(head)) - appended;
   if (skipping == 0) {
     SayStatus(io, text::kStatusAppended, {StatusArg::Path(path), Count(appended)});
-  } else if (!skipped.known()) {
+  } else if (!skipped.known) {
     SayStatus(io, text::kStatusAppendedSkipped,
               {StatusArg::Path(path), Count(appended), Count(skipping)});
   } else {

@@ -6,9 +6,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "console/console.h"
-#include "files/students/skipped_rows.h"
 #include "list/node.h"
 
 // 1 4 loaded `rows` records from the students file at `path`.
@@ -19,6 +19,20 @@ void TellLoaded(Console& io, const char* path, std::size_t rows);
 // or read and refused whole (UTF-16).
 enum class NotLoaded { kMissing, kUnreadable, kNotRead };
 void TellNotLoaded(Console& io, const char* path, NotLoaded why);
+
+// The records an append skipped, by kind (files/students/skipped_rows.h):
+// how many of each, and the student numbers of the first three of a kind in
+// list order.  Not known when they could not be sorted out.
+struct SkippedKinds {
+  struct Kind {
+    std::size_t count = 0;
+    int32_t first[3] = {0, 0, 0};
+  };
+  bool known = false;
+  Kind same;      // the file holds the row as it is
+  Kind changed;   // the file holds the number with another row
+  Kind repeated;  // an earlier record of the list has the number
+};
 
 // 8 1 wrote a row for every record of the list at `head` to the export file
 // at `path`; the line adds that the students file is as it was.
@@ -31,7 +45,7 @@ void TellExported(Console& io, const char* path, const node* head);
 // to save the list as it is only when that would save a record: for a
 // record the file holds otherwise, not for a repeat, which is saved once.
 void TellAppended(Console& io, const char* path, const node* head, std::size_t appended,
-                  const SkippedRows& skipped);
+                  const SkippedKinds& skipped);
 
 // 8 3 emptied the students file at `path`.
 void TellCleared(Console& io, const char* path);

@@ -23,7 +23,7 @@ bool SameRow(const node& a, const node& b) {
 }
 
 // Keeps the three earliest positions of a kind, for naming their numbers.
-void Count(SkippedRows::Kind* kind, std::size_t* earliest, std::size_t pos, int32_t id) {
+void Count(SkippedKinds::Kind* kind, std::size_t* earliest, std::size_t pos, int32_t id) {
   std::size_t n = std::min<std::size_t>(kind->count, 3);
   ++kind->count;
   std::size_t at = n;
@@ -115,15 +115,16 @@ bool SkippedRows::Classify(os::File& f, const node* head, const NewNumbers& numb
         bitmap::Set(held, at);
       }
       if (bitmap::Test(held, at)) {
-        ++same.count;
+        ++kinds_.same.count;
       } else if (at == first) {
-        Count(&changed, earliest_changed, at, id);
+        Count(&kinds_.changed, earliest_changed, at, id);
       } else {
-        Count(&repeated, earliest_repeated, at, id);
+        Count(&kinds_.repeated, earliest_repeated, at, id);
       }
     }
   }
   heap::Release(held_);
   held_ = held;
+  kinds_.known = true;
   return true;
 }

@@ -17,18 +17,12 @@
 #include "base/bitmap.h"
 #include "base/heap.h"
 #include "files/numbers/new_numbers.h"
+#include "files/status/file_status.h"
 #include "list/node.h"
 #include "os/os.h"
 
 class SkippedRows {
  public:
-  // How many records of one kind, and the student numbers of the first
-  // three of them in list order.
-  struct Kind {
-    std::size_t count = 0;
-    int32_t first[3] = {0, 0, 0};
-  };
-
   SkippedRows() = default;
   ~SkippedRows() { heap::Release(held_); }
   SkippedRows(const SkippedRows&) = delete;
@@ -40,7 +34,10 @@ class SkippedRows {
   bool Classify(os::File& f, const node* head, const NewNumbers& numbers);
 
   // The append skips none: it writes every record of the list.
-  void HoldAll() { all_ = true; }
+  void HoldAll() {
+    all_ = true;
+    kinds_.known = true;
+  }
 
   // Whether Classify sorted them out, or none were skipped.
   bool known() const { return all_ || held_ != nullptr; }
@@ -48,11 +45,11 @@ class SkippedRows {
   // is, when the append has written its rows.
   bool Held(std::size_t pos) const { return all_ || bitmap::Test(held_, pos); }
 
-  Kind same;      // the file holds the row as it is
-  Kind changed;   // the file holds the number with another row
-  Kind repeated;  // an earlier record of the list has the number
+  // What Classify found, for the status line.
+  const SkippedKinds& kinds() const { return kinds_; }
 
  private:
+  SkippedKinds kinds_;
   uint64_t* held_ = nullptr;  // a bit by position, from AllocateSpare
   bool all_ = false;
 };
