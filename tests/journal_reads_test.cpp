@@ -7,8 +7,9 @@
 // the next start, then write none of it into the students file, and leave
 // both files as they were.  So it is a program of its own.  Its last test
 // is on fusefat itself, where it also answers the driver's refusal to
-// change modes as exFAT's driver does: that refusal stops every append
-// there today before the misplaced bytes can show.
+// change modes as exFAT's driver does (success, the mode unchanged), so
+// that the appends there take exFAT's path through the journal; the
+// program judges a new journal by the mode it got either way.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -205,10 +206,9 @@ TEST_F(JournalReads, TheNextStartCompletesNothingThatCameBackChanged) {
 }
 
 // On fusefat itself, whose writes below the end of a file are lost or land
-// elsewhere: with its refusal to change modes answered as exFAT answers
-// (which today stops every append there before its first row), an append
-// of one row up to thousands leaves the old file or the old file with the
-// rows, never other bytes.
+// elsewhere: with its refusal to change modes answered as exFAT answers,
+// an append of one row up to thousands leaves the old file or the old file
+// with the rows, never other bytes.
 TEST(OnFusefat, AnAppendWritesNothingButItsRows) {
   ClassFolder folder;
   std::string why;
