@@ -15,6 +15,16 @@ void StatusArg::WriteTo(Output& out) const {
       out.Write(std::string_view(digits, DecimalOf(number_, digits)));
       return;
     }
+    case Kind::kNumbers: {
+      const long long named = number_ < 3 ? number_ : 3;
+      for (long long i = 0; i < named; ++i) {
+        if (i > 0) out.Write(text::Get(text::kNumbersComma));
+        char digits[24];
+        out.Write(std::string_view(digits, DecimalOf(numbers_[i], digits)));
+      }
+      if (number_ > named) out.Write(text::Get(text::kNumbersMore));
+      return;
+    }
     case Kind::kPath:
     case Kind::kName: {
       char full[4096];

@@ -7,6 +7,8 @@
 // never lands inside a menu or a table.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <string_view>
@@ -24,17 +26,26 @@ class StatusArg {
   StatusArg(long long n) : kind_(Kind::kNumber), number_(n) {}
   static StatusArg Path(const char* path) { return StatusArg(Kind::kPath, path); }
   static StatusArg Name(const char* path) { return StatusArg(Kind::kName, path); }
+  // Student numbers, the first (at most three) of `count` records, as
+  // "1001、1002、1003", with "等" after them when there are more.
+  static StatusArg Numbers(const int32_t* first, std::size_t count) {
+    StatusArg a(Kind::kNumbers, std::string_view());
+    a.numbers_ = first;
+    a.number_ = static_cast<long long>(count);
+    return a;
+  }
 
   // Writes the piece to `out`.
   void WriteTo(Output& out) const;
 
  private:
-  enum class Kind { kBytes, kNumber, kPath, kName };
+  enum class Kind { kBytes, kNumber, kPath, kName, kNumbers };
   StatusArg(Kind kind, std::string_view bytes) : kind_(kind), bytes_(bytes) {}
 
   Kind kind_;
-  std::string_view bytes_;  // kBytes; kPath, kName: the path, zero-terminated
-  long long number_ = 0;
+  std::string_view bytes_;            // kBytes; kPath, kName: the path, zero-terminated
+  long long number_ = 0;              // kNumber; kNumbers: how many records
+  const int32_t* numbers_ = nullptr;  // kNumbers
 };
 
 // Whether anyone reads status lines on `io`: what a line needs (counts,

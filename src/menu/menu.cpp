@@ -2,9 +2,6 @@
 
 #include <cstdint>
 #include <span>
-#include <string_view>
-
-#include "base/decimal.h"
 
 #include "console/status.h"
 #include "files/export_file.h"
@@ -52,16 +49,9 @@ bool TellUnsaved(Session& s, text::Id ending) {
     SayStatus(s.io, {text::kStatusUnsaved, ending}, {});
     return true;
   }
-  char numbers[64];
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < 3 && i < u.records; ++i) {
-    if (i > 0) n += text::Get(text::kNumbersComma).copy(numbers + n, 8);
-    n += DecimalOf(u.first[i], numbers + n);
-  }
-  if (u.records > 3) n += text::Get(text::kNumbersMore).copy(numbers + n, 8);
   const auto records = static_cast<long long>(u.records);
   const auto gone = static_cast<long long>(u.gone);
-  const std::string_view named(numbers, n);
+  const StatusArg named = StatusArg::Numbers(u.first, u.records);
   if (u.records == 0) {
     SayStatus(s.io, {text::kUnsavedOnlyGone, ending}, {gone});
   } else if (u.gone == 0) {

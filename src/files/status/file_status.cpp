@@ -3,8 +3,6 @@
 #include <span>
 #include <string_view>
 
-#include "base/decimal.h"
-
 #include "console/status.h"
 #include "files/names/paths.h"
 #include "list/query.h"
@@ -63,31 +61,6 @@ void TellExported(Console& io, const char* path, const node* head) {
   TellFileSystem(io, path);
 }
 
-namespace {
-
-// The numbers of a kind as "1001、1002、1003", and "等" after them when there
-// are more; GBK bytes in `out`.
-std::string_view NumbersOf(const SkippedKinds::Kind& kind, char* out, std::size_t cap) {
-  std::size_t n = 0;
-  const std::size_t named = kind.count < 3 ? kind.count : 3;
-  for (std::size_t i = 0; i < named; ++i) {
-    const std::string_view comma = text::Get(text::kNumbersComma);
-    if (i > 0 && n + comma.size() <= cap) {
-      comma.copy(out + n, comma.size());
-      n += comma.size();
-    }
-    if (n + 12 <= cap) n += DecimalOf(kind.first[i], out + n);
-  }
-  const std::string_view more = text::Get(text::kNumbersMore);
-  if (kind.count > named && n + more.size() <= cap) {
-    more.copy(out + n, more.size());
-    n += more.size();
-  }
-  return std::string_view(out, n);
-}
-
-}  // namespace
-
 void TellAppended(Console& io, const char* path, const node* head, std::size_t appended,
                   const SkippedKinds& skipped) {
   if (!StatusWanted(io)) return;
@@ -98,10 +71,6 @@ void TellAppended(Console& io, const char* path, const node* head, std::size_t a
     SayStatus(io, text::kStatusAppendedSkipped,
               {StatusArg::Path(path), Count(appended), Count(skipping)});
   } else {
-    char changed[64];
-    char repeated[64];
-    std::string_view changed_numbers = NumbersOf(skipped.changed, changed, sizeof changed);
-    std::string_view repeated_numbers = NumbersOf(skipped.repeated, repeated, sizeof repeated);
     // Each kind the append met, in one line, with what only the first fills.
     const bool same = skipped.same.count > 0;
     const bool other = skipped.changed.count > 0;
@@ -117,12 +86,12 @@ void TellAppended(Console& io, const char* path, const node* head, std::size_t a
     if (other) {
       pieces[np++] = text::kSkippedChanged;
       args[na++] = Count(skipped.changed.count);
-      args[na++] = changed_numbers;
+      args[na++] = StatusArg::Numbers(skipped.changed.first, skipped.changed.count);
     }
     if (twice) {
       pieces[np++] = text::kSkippedRepeated;
       args[na++] = Count(skipped.repeated.count);
-      args[na++] = repeated_numbers;
+      args[na++] = StatusArg::Numbers(skipped.repeated.first, skipped.repeated.count);
     }
     if (other) pieces[np++] = text::kSaveListWhole;
     SayStatus(io, std::span<const text::Id>(pieces, np), std::span<const StatusArg>(args, na));
