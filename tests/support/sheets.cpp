@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "os/os.h"
+#include "sheet/write_sheet.h"
 #include "support/files.h"
 #include "support/gbk.h"
 
@@ -42,6 +43,22 @@ SheetRead ReadSheetFile(const std::string& path) {
 SheetRead ReadSheetBytes(const std::string& bytes) {
   PutFile("sheet.csv", bytes);
   return ReadSheetFile("sheet.csv");
+}
+
+namespace {
+
+bool AppendTo(void* context, const char* bytes, std::size_t n) {
+  static_cast<std::string*>(context)->append(bytes, n);
+  return true;
+}
+
+}  // namespace
+
+std::string SheetBytes(const node* head) {
+  std::string out;
+  const SheetWriting wrote = WriteSheet(head, AppendTo, &out);
+  EXPECT_EQ(wrote.end, SheetWriting::End::kWritten);
+  return out;
 }
 
 node* ListOf(const std::vector<node>& records) {

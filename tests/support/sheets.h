@@ -24,5 +24,9 @@ SheetRead ReadSheetBytes(const std::string& bytes);
 // A record shown as SheetRead shows it.
 std::string Shown(const node& r);
 
+// The bytes WriteSheet gives for the list at `head`; fails the test when it
+// does not write them all.
+std::string SheetBytes(const node* head);
+
 // A list of these records, in order (the caller releases it).
 node* ListOf(const std::vector<node>& records);
