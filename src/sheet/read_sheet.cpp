@@ -7,6 +7,7 @@
 #include "files/students_text.h"
 #include "files/unicode.h"
 #include "sheet/csv_cells.h"
+#include "sheet/row_scan.h"
 
 namespace {
 
@@ -21,19 +22,13 @@ struct Found {
 // A header cell longer than this names no column.
 constexpr std::size_t kHeadingCap = 32;
 
-// The five columns by the fields that hold them, in field order, so that a
-// row's fields meet them one after another.
-struct Layout {
-  long field[kSheetColumns];
-  SheetColumn column[kSheetColumns];
-};
-
-Layout InRowOrder() {
-  Layout layout{};
+SheetLayout InRowOrder() {
+  SheetLayout layout{};
   for (int k = 0; k < kSheetColumns; ++k) {
     layout.field[k] = k + 1;
     layout.column[k] = static_cast<SheetColumn>(k);
   }
+  layout.in_row_order = true;
   return layout;
 }
 
@@ -56,7 +51,7 @@ bool Names(const TextCell& cell, SheetColumn* column) {
 // Reads the header row, skipping empty rows before it, into `layout`; or,
 // when the first row is a record, leaves it unread and the layout in row
 // order.
-Found ReadHeader(CsvCursor& c, Layout* layout) {
+Found ReadHeader(CsvCursor& c, SheetLayout* layout) {
   *layout = InRowOrder();
   for (;;) {
     if (c.in.Peek() < 0 || FirstCellIsNumber(c)) return {};
@@ -91,6 +86,10 @@ Found ReadHeader(CsvCursor& c, Layout* layout) {
       }
       layout->field[at] = found[k];
       layout->column[at] = static_cast<SheetColumn>(k);
+    }
+    layout->in_row_order = true;
+    for (int k = 0; k < kSheetColumns; ++k) {
+      if (found[k] != k + 1) layout->in_row_order = false;
     }
     return {};
   }
@@ -155,7 +154,7 @@ enum class Row { kRecord, kEmpty, kFault };
 
 // Reads one row into `r`.  The first fault in field order is told, but only
 // once the row has shown it holds something: a row of nothing is skipped.
-Row ReadRow(CsvCursor& c, const Layout& layout, bool gbk_names, node* r, Found* fault) {
+Row ReadRow(CsvCursor& c, const SheetLayout& layout, bool gbk_names, node* r, Found* fault) {
   Found empty_cell;  // the first empty cell, before anything else was found
   bool any = false;
   int next = 0;  // the next of the five columns to meet
@@ -204,37 +203,71 @@ void ReadToEnd(Input& in) {
   while (in.Peek() >= 0) in.Advance(in.Buffered().size());
 }
 
+// The list being made, in file order.
+struct List {
+  node** head;
+  std::size_t* rows;
+  node* rear = nullptr;
+
+  void Keep(node*& r) {
+    (*head == nullptr ? *head : rear->next) = r;
+    rear = r;
+    r = nullptr;
+    ++*rows;
+  }
+};
+
+// Reads the rows after the header into `list`.
+Found ReadRows(CsvCursor& c, const StudentsText& text, const SheetLayout& layout, List& list) {
+  Input& in = c.in;
+  Found found;
+  node* r = nullptr;  // a record not yet in the list
+  while (found.fault == SheetFault::kNone && in.Peek() >= 0) {
+    const bool gbk_names = text.encoding() == Encoding::kGbk;
+    // The plain rows ahead straight from the buffered bytes, which are
+    // taken from the Input once, then a row through the cell readers.
+    const std::string_view bytes = in.Buffered();
+    const char* at = bytes.data();
+    for (;;) {
+      if (r == nullptr && (r = NewNode()) == nullptr) break;
+      if (!ScanPlainRow(at, bytes.data() + bytes.size(), layout, c.separator, gbk_names, r)) {
+        break;
+      }
+      list.Keep(r);
+      ++c.line;
+    }
+    in.Advance(static_cast<std::size_t>(at - bytes.data()));
+    if (r == nullptr) {
+      found.fault = SheetFault::kNoMemory;
+    } else if (in.Peek() >= 0 && ReadRow(c, layout, gbk_names, r, &found) == Row::kRecord) {
+      list.Keep(r);
+    }
+  }
+  FreeNode(r);
+  return found;
+}
+
+bool NumbersHoldIt(int separator) {
+  return IsDigitOrLetter(separator) || separator == '+' || separator == '-' || separator == '.' ||
+         separator == '"' || separator >= 0x80;
+}
+
 // One reading of the file in the encoding `text` reads it in.
 Found ReadPass(StudentsText& text, node** head, std::size_t* rows) {
   Input in(StudentsText::Read, &text, nullptr);
   text.MarkInto(&in.marks_unconvertible);
   CsvCursor c{in};
   Found found;
-  node* rear = nullptr;
-  node* r = nullptr;  // a record not yet in the list
   const int named = TakeSeparatorLine(c);
-  if (named >= 0 && (IsDigitOrLetter(named) || named == '+' || named == '-' || named == '.' ||
-                     named == '"' || named >= 0x80)) {
+  if (named >= 0 && NumbersHoldIt(named)) {
     found = {SheetFault::kBadSeparator, 1, 1, SheetColumn::kId};
   } else {
     c.separator = named >= 0 ? named : GuessSeparator(in);
-    Layout layout;
+    SheetLayout layout;
     found = ReadHeader(c, &layout);
-    while (found.fault == SheetFault::kNone && in.Peek() >= 0) {
-      if (r == nullptr && (r = NewNode()) == nullptr) {
-        found.fault = SheetFault::kNoMemory;
-        break;
-      }
-      const bool gbk_names = text.encoding() == Encoding::kGbk;
-      const Row row = ReadRow(c, layout, gbk_names, r, &found);
-      if (row != Row::kRecord) continue;
-      (*head == nullptr ? *head : rear->next) = r;
-      rear = r;
-      r = nullptr;
-      ++*rows;
-    }
+    List list{head, rows};
+    if (found.fault == SheetFault::kNone) found = ReadRows(c, text, layout, list);
   }
-  FreeNode(r);
   if (text.tentative()) ReadToEnd(in);
   if (in.failed()) found = {SheetFault::kReadFailed};
   return found;
