@@ -39,10 +39,11 @@ class Pieces {
   char buf_[kCapacity];
 };
 
-// The most a row takes: four numbers, the widest score printf writes, and
-// a name of 19 GBK bytes in UTF-8 (3 bytes for each at most) with a mark,
-// every byte a quote doubled, and its own quotes.
-constexpr std::size_t kMaxSheetRow = 4 * 12 + kMaxRow + 2 * (3 * (kNameSize - 1) + 1) + 2 + 8;
+// The most a row takes: four numbers, the widest score printf writes, a
+// name of 19 GBK bytes in UTF-8 (3 bytes for each at most) with a mark,
+// every byte a quote doubled, and its own quotes; the commas and CR LF.
+constexpr std::size_t kMaxSheetRow =
+    std::size_t{4 * 12} + kMaxRow + 2 * (std::size_t{3} * (kNameSize - 1) + 1) + 2 + 4 + 2;
 
 bool TakenForFormula(char c) {
   return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
