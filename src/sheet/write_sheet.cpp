@@ -42,8 +42,9 @@ class Pieces {
 // The most a row takes: four numbers, the widest score printf writes, a
 // name of 19 GBK bytes in UTF-8 (3 bytes for each at most) with a mark,
 // every byte a quote doubled, and its own quotes; the commas and CR LF.
-constexpr std::size_t kMaxSheetRow =
-    std::size_t{4 * 12} + kMaxRow + 2 * (std::size_t{3} * (kNameSize - 1) + 1) + 2 + 4 + 2;
+constexpr std::size_t kMaxNumber = 11;  // "-2147483648"
+constexpr std::size_t kMaxNameUtf8 = std::size_t{3} * (kNameSize - 1);
+constexpr std::size_t kMaxSheetRow = 4 * kMaxNumber + kMaxRow + 2 * (kMaxNameUtf8 + 1) + 2 + 4 + 2;
 
 bool TakenForFormula(char c) {
   return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
@@ -82,7 +83,7 @@ SheetWriting WriteSheet(const node* head, ByteSink sink, void* context) {
   }
   out.Put("\r\n");
   for (const node* r = head; r != nullptr; r = r->next) {
-    char utf8[3 * kNameSize];
+    char utf8[kMaxNameUtf8 + 3];
     std::size_t made = 0;
     const void* nul = std::memchr(r->name, '\0', kNameSize);
     const std::size_t length = nul == nullptr ? kNameSize : static_cast<const char*>(nul) - r->name;
