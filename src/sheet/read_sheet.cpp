@@ -99,8 +99,9 @@ SheetFault NumberFault(NumberCell got) {
   return got == NumberCell::kNotNumber ? SheetFault::kNotNumber : SheetFault::kOutOfRange;
 }
 
-// Reads the cell of `column` into `r`: kNone when it holds a value, with
-// `*empty` when it holds nothing.
+// Reads the cell of `column` into `r`: kNone when it holds a value, else
+// the fault, `*empty` telling a cell of nothing at all (which a row of
+// nothing may still excuse) from one that holds something wrong.
 SheetFault ReadColumnCell(CsvCursor& c, SheetColumn column, bool gbk_names, node* r, bool* empty) {
   *empty = false;
   NumberCell got = NumberCell::kOk;
