@@ -70,6 +70,14 @@ void PutScore(Pieces& out, float score) {
   out.Put(shown.substr(shown.find_first_not_of(' ')));
 }
 
+// The bytes of a name before its terminating zero (all of them if it has
+// none).
+std::size_t NameLength(const node& r) {
+  std::size_t n = 0;
+  while (n < kNameSize && r.name[n] != '\0') ++n;
+  return n;
+}
+
 }  // namespace
 
 SheetWriting WriteSheet(const node* head, ByteSink sink, void* context) {
@@ -85,9 +93,8 @@ SheetWriting WriteSheet(const node* head, ByteSink sink, void* context) {
   for (const node* r = head; r != nullptr; r = r->next) {
     char utf8[kMaxNameUtf8 + 3];
     std::size_t made = 0;
-    const void* nul = std::memchr(r->name, '\0', kNameSize);
-    const std::size_t length = nul == nullptr ? kNameSize : static_cast<const char*>(nul) - r->name;
-    const unicode::Answer name = unicode::Utf8Of(std::string_view(r->name, length), utf8, &made);
+    const unicode::Answer name =
+        unicode::Utf8Of(std::string_view(r->name, NameLength(*r)), utf8, &made);
     if (name != unicode::Answer::kFound) {
       result.end = name == unicode::Answer::kNone ? SheetWriting::End::kNameNotGbk
                                                   : SheetWriting::End::kNoMemory;
