@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/heap.h"
 #include "sheet/read_sheet.h"
+#include "support/faults.h"
 #include "support/gbk.h"
 #include "support/session.h"
 #include "support/sheets.h"
@@ -233,6 +235,29 @@ TEST_F(SheetReadingTest, RefusesUtf16SayingWhichAndReadsNothing) {
                                  4));
   EXPECT_EQ(be.reading.fault, SheetFault::kUtf16);
   EXPECT_EQ(be.reading.encoding, Encoding::kUtf16Be);
+}
+
+// Without memory for a record, or when a read fails, nothing is returned
+// and every record made is released (ReadSheetFile checks both).
+TEST_F(SheetReadingTest, RefusesWhenTheHeapOrAReadFails) {
+  std::string file = "学号,姓名,性别,年龄,成绩\n";
+  for (int i = 1; i <= 10000; ++i) file += std::to_string(i) + ",张伟,1,19,88.5\n";
+  ASSERT_GT(file.size(), 2u << 16) << "three reads at least";
+  for (const long nth : {1, 2, 5000}) {
+    heap::FailNth(nth);
+    const SheetRead got = ReadSheetBytes(file);
+    heap::FailNth(0);
+    EXPECT_EQ(got.reading.fault, SheetFault::kNoMemory) << nth;
+  }
+  for (const long nth : {1, 2, 3}) {
+    SheetRead got;
+    {
+      InjectFaults fault;
+      fault.Fail("read students", nth);
+      got = ReadSheetBytes(file);
+    }
+    EXPECT_EQ(got.reading.fault, SheetFault::kReadFailed) << nth;
+  }
 }
 
 TEST(SheetColumns, LettersAsASpreadsheetShowsThem) {
