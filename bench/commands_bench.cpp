@@ -26,6 +26,7 @@
 #include "list/order.h"
 #include "list/query.h"
 #include "list/row.h"
+#include "menu/saved_records.h"
 #include "oracle/literal.h"
 #include "stats/stats.h"
 #include "support/fd_console.h"
@@ -164,7 +165,9 @@ void Append(benchmark::State& st) {
     PutStudentsFile(file);
     st.ResumeTiming();
     Console io("");
-    AddFile(io, list);
+    FileMemory memory;
+    SkippedRows skipped;
+    AddFile(io, list, memory, &skipped);
   }
   DeleteWhole(list);
 }
@@ -216,8 +219,8 @@ void InsertAndDelete(benchmark::State& st) {
   DeleteWhole(list);
 }
 
-// A load as at a terminal: its status line, and the digest of the list that
-// the end of the session compares with.  Beside Load, the cost of telling.
+// A load as at a terminal: its status line, and the records' hashes that a
+// quit compares with.  Beside Load, the cost of telling.
 void LoadAtTerminal(benchmark::State& st) {
   node* list = Chain(Ids(N(st), 0));
   PutStudentsFile(RowsOf(list));
@@ -227,7 +230,9 @@ void LoadAtTerminal(benchmark::State& st) {
     Output status;
     io.status = &status;
     node* head = ReadFile(io);
-    benchmark::DoNotOptimize(RecordsDigest(head));
+    SavedRecords saved;
+    saved.Take(head);
+    benchmark::DoNotOptimize(&saved);
     st.PauseTiming();
     DeleteWhole(head);
     st.ResumeTiming();

@@ -131,7 +131,9 @@ void ShapeAppend(benchmark::State& st) {
     fresh->id = 0;
     fresh->next = head;
     st.ResumeTiming();
-    AddFile(io, fresh);
+    FileMemory memory;
+    SkippedRows skipped;
+    AddFile(io, fresh, memory, &skipped);
     st.PauseTiming();
     DeleteWhole(fresh);
     st.ResumeTiming();

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bench_files.h"
-#include "files/unicode.h"
+#include "charset/gbk.h"
 #include "list/delete.h"
 #include "list/row.h"
 #include "os/os.h"

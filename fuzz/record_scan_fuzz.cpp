@@ -6,7 +6,10 @@
 // The first byte says how many bytes each read of the input gives (so that
 // the bytes fetched end anywhere in a row); the second whether the rest is
 // the text itself or a recipe for rows in the program's layout with a few
-// bytes edited, which keeps nearly every run at the layout's edge.
+// bytes edited, which keeps nearly every run at the layout's edge; and, in
+// its next bit, whether the text comes as a UTF-8 file's comes, in which a
+// kUnconvertible stands for a character GBK cannot hold and makes its name
+// one that is refused.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -16,7 +19,9 @@
 
 #include "console/input.h"
 #include "console/reader.h"
-#include "files/record_scan.h"
+#include "console/terminal.h"
+#include "files/rows/record_line.h"
+#include "files/rows/record_scan.h"
 #include "files/students_file.h"
 #include "list/row.h"
 
@@ -52,9 +57,12 @@ const char* const kBeyond[] = {"2147483648", "-2147483649", "9999999999", "42949
                                "-4294967296"};
 
 // Rows as the program writes them, then edited: bytes replaced, put in or
-// taken out, line ends changed.
+// taken out, line ends changed.  Names draw on letters, digits, bytes that
+// go on a number, GBK's, and the mark of a character GBK lacks.
 std::string Recipe(Bytes& b) {
-  static const char kNameBytes[] = "ABZaz09-+.e\xB0\xA1\xCD\xF5";
+  static const char kNameBytes[] = {
+      'A', 'B', 'Z', 'a',    'z',    '0',    '9',    '-',
+      '+', '.', 'e', '\xB0', '\xA1', '\xCD', '\xF5', static_cast<char>(kUnconvertible)};
   std::string text;
   for (unsigned rows = 1 + b.Next() % 4; rows > 0 && b.left > 0; --rows) {
     const unsigned kind = b.Next();
@@ -63,7 +71,7 @@ std::string Recipe(Bytes& b) {
     const std::size_t len = b.Next() % 21;
     for (std::size_t i = 0; i < len && i < kNameSize - 1; ++i) {
       const unsigned c = b.Next();
-      r.name[i] = kind & 1 ? static_cast<char>(c) : kNameBytes[c % (sizeof kNameBytes - 1)];
+      r.name[i] = kind & 1 ? static_cast<char>(c) : kNameBytes[c % sizeof kNameBytes];
       if (r.name[i] == '\0') r.name[i] = 'N';
     }
     r.sex = kind & 2 ? Number(b) : static_cast<int32_t>(b.Next() % 3) - 1;
@@ -130,6 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Pieces pieces{text, chunk};
   Input fast(Pieces::Read, &pieces, nullptr);
   Input general(text);
+  fast.marks_unconvertible = general.marks_unconvertible = (data[1] & 2) != 0;
   node a{};
   node b{};
   for (node* r : {&a, &b}) {

@@ -42,7 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   node* loaded = ExtraRecord(ReadFile(first));
   const int32_t before = Population(loaded);
   Console append("");
-  AddFile(append, loaded);
+  FileMemory memory;
+  SkippedRows skipped;
+  AddFile(append, loaded, memory, &skipped);
   Console again("");
   node* reloaded = ReadFile(again);
   const bool clean = first.out.collected().empty() && append.out.collected().empty();

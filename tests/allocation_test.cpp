@@ -111,11 +111,15 @@ TEST_F(Allocations, EveryAllocationOfASessionMayFail) {
   const std::string session = "1 4 9 2 " + MakeList({"5 E", "4 F", "9000 G"}) +
                               "1 3\n8 X 1 20 90\n3 Y 1 20 91\n0\n"  // ordered build
                               "8 2 8 1 3 2 7 Z 1 20 70 6 2 1 4 2 0";
+  // Each time as old as a file can be that the load's numbers are kept for:
+  // the sessions allocate the same.
   PutFile(kTxt, students);
+  WaitPastTheStampsResolution();
   std::string baseline;
   // Once first: the record arena keeps a block from one session to the next.
   RunCounted(session, 0, &baseline);
   PutFile(kTxt, students);
+  WaitPastTheStampsResolution();
   const long total = RunCounted(session, 0, &baseline);
   ASSERT_GT(total, 6) << "record blocks, the sort and the set of numbers all allocate";
   const std::string after = *GetFile(kTxt);
@@ -124,6 +128,7 @@ TEST_F(Allocations, EveryAllocationOfASessionMayFail) {
   long silent = 0;
   for (long k = 1; k <= total; ++k) {
     PutFile(kTxt, students);
+    WaitPastTheStampsResolution();
     std::string out;
     RunCounted(session, k, &out);
     std::string now = *GetFile(kTxt);
@@ -157,6 +162,7 @@ TEST_F(Allocations, AUtf8FileMayMeetAnyAllocationFailing) {
   std::vector<Run> runs;
   for (long k = 1;; ++k) {
     PutFile(kTxt, utf8);
+    WaitPastTheStampsResolution();
     Run run;
     const long total = RunCounted(session, k, &run.out);
     run.file = *GetFile(kTxt);

@@ -103,6 +103,7 @@ TEST_F(AppendNumbers, AfterALoadEveryNumberOfTheFileIsFound) {
     const std::vector<int32_t> fresh = NewNumbers(l.ids);
     for (bool with_new : {false, true}) {
       PutFile(kTxt, file);
+      WaitPastTheStampsResolution();
       std::string inserts;
       std::string appended;
       if (with_new) {
@@ -118,8 +119,9 @@ TEST_F(AppendNumbers, AfterALoadEveryNumberOfTheFileIsFound) {
       session.turns = {{nullptr, "1 4 " + inserts}, {[&] { faults.calls.clear(); }, "8 2 0\n"}};
       session.Run();
       EXPECT_TRUE(GetFile(kTxt) == file + appended) << l.what << (with_new ? ", new numbers" : "");
-      // At most its last byte, to see whether a line break is due.
-      EXPECT_LE(CountCalls(faults.calls, "read students"), 1) << l.what;
+      // At most its last byte, to see whether a line break is due, before
+      // the rows (which are read back once written).
+      EXPECT_LE(CountCalls(faults.calls, "read students", "write journal"), 1) << l.what;
     }
   }
 }

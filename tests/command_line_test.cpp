@@ -86,6 +86,9 @@ TEST(CommandLine, TheFirstOptionDecides) {
                            "追加时保持其原有编码", "man student-records"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
+  // The manual page is named last; only Windows names what came in its zip.
+  EXPECT_TRUE(help.ends_with("\n详见 man student-records。\n")) << help;
+  EXPECT_EQ(help.find("LICENSE.txt"), std::string::npos) << help;
   EXPECT_NE(Utf8(RunIn("C", {"--version"}).out).find("MIT"), std::string::npos);
   Ran plain = RunIn("C", {}, "0\n");
   EXPECT_EQ(plain.status, 0);

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "files/unicode.h"
 #include "support/faults.h"
 #include "support/files.h"
 #include "support/gbk.h"
@@ -156,6 +155,7 @@ TEST_F(Encodings, WhatCannotBeReadIsRefusedNamingTheLineOrTheEncoding) {
   };
   const std::string first = Gbk("  1001      张伟        1       19    88.00\n");
   const std::string not_gbk = "的姓名含有GBK无法表示的字符，只载入了此前的记录\n";
+  const std::string not_utf8 = "不是UTF-8编码，文件开头却有UTF-8的BOM标记，只载入了此前的记录\n";
   const Case cases[] = {
       {"an emoji in a name", "1001 张伟 1 19 88\n1002 笑😀 1 19 80\n",
        Gbk("学生文件第2行" + not_gbk), first},
@@ -184,7 +184,13 @@ TEST_F(Encodings, WhatCannotBeReadIsRefusedNamingTheLineOrTheEncoding) {
        "1001 张伟 1 19 88\n1002 一二三四五六七八九十😀 1 19 80\n", Gbk("学生文件第2行" + not_gbk),
        first},
       {"after a byte-order mark, bytes that are no UTF-8",
-       kBom + "1001 张伟 1 19 88\n1002 A\xFF\xFE 1 19 80\n", Gbk("学生文件第2行" + not_gbk), first},
+       kBom + "1001 张伟 1 19 88\n1002 A\xFF\xFE 1 19 80\n", Gbk("学生文件第2行" + not_utf8),
+       first},
+      {"GBK names saved behind a UTF-8 byte-order mark", kBom + Gbk("1001 张伟 1 19 88\n"),
+       Gbk("学生文件第1行" + not_utf8), "(no list)"},
+      {"behind a mark, a character GBK lacks before bytes that are no UTF-8",
+       kBom + "1001 张伟 1 19 88\n1002 😀 1 19 80\n1003 A\xFF 1 19 80\n",
+       Gbk("学生文件第2行" + not_gbk), first},
       {"ten Chinese characters: 20 bytes in GBK", "1001 一二三四五六七八九十 1 19 88\n",
        Gbk("学生文件第1行无法读取，只载入了此前的记录\n"), "(no list)"},
       {"a byte-order mark only", kBom, Gbk("空文件！\n"), "(no list)"},
@@ -235,56 +241,6 @@ TEST_F(Encodings, ReadsOfAnySizeReadTheSame) {
       InjectFaults faults;
       faults.Shorten("read students", bytes);
       EXPECT_BYTES(whole, LoadAndPrint(file)) << "reads of " << bytes << ": " << Utf8(file);
-    }
-  }
-}
-
-// Which characters count as GBK: those that convert both ways to
-// themselves, outside the private-use area (where one system puts GBK's
-// user-defined areas and another refuses them).
-TEST(Unicode, GbkIsWhatConvertsBothWaysOutsideThePrivateUseArea) {
-  struct Case {
-    uint32_t code_point;
-    std::string gbk;  // empty: none
-  };
-  const Case cases[] = {
-      {0x5F20, "\xD5\xC5"},  // 张
-      {0x00B7, "\xA1\xA4"},  // the middle dot of transliterated names
-      {0x00E9, "\xA8\xA6"},  // é, among GBK's pinyin letters
-      {0x4E02, "\x81\x40"},  // 丂: the first lead byte, the lowest trail byte
-      {0xFA0C, "\xFE\x40"},  // a compatibility ideograph: the last lead byte
-      {0x20AC, ""},          // the euro sign, which only some systems read in GBK's byte 0x80
-      {0xD55C, ""},          // 한
-      {0xE000, ""},          // private use
-      {0x30FB, ""},          // katakana middle dot: only a look-alike in GBK
-      {0x1F600, ""},         // an emoji, beyond the BMP
-  };
-  for (const Case& c : cases) {
-    unsigned char out[2];
-    const unicode::Answer a = unicode::GbkOf(c.code_point, out);
-    EXPECT_EQ(a, c.gbk.empty() ? unicode::Answer::kNone : unicode::Answer::kFound) << c.code_point;
-    if (a == unicode::Answer::kFound) {
-      EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 2), c.gbk);
-    }
-  }
-  const std::pair<std::string, std::string> texts[] = {
-      {Gbk("张伟·A"), "张伟·A"},
-      {"\x81\x40\xFE\x40", "丂\xEF\xA8\x8C"},
-      {"\x81\x80", "亐"},  // the trail byte above 0x7F, which is none
-      {"\x80", ""},
-      {"\xAA\xA1", ""},  // GBK's user-defined area
-      {"\xD7\xFA", ""},  // unassigned
-      {"\xFF", ""},
-      {"\xD5", ""},      // a lead byte at the end
-      {"\xD5\x20", ""},  // and one before a blank
-  };
-  for (const auto& [gbk, utf8] : texts) {
-    char out[64];
-    std::size_t made = 0;
-    const unicode::Answer a = unicode::Utf8Of(gbk, out, &made);
-    EXPECT_EQ(a, utf8.empty() ? unicode::Answer::kNone : unicode::Answer::kFound) << Utf8(gbk);
-    if (a == unicode::Answer::kFound) {
-      EXPECT_EQ(std::string(out, made), utf8);
     }
   }
 }

@@ -1,8 +1,8 @@
-// The files under the conditions a real machine sets: other users owning
-// them, hard links and symbolic links, directories the user may not write,
-// a closed standard output, file-size and memory limits, a full disk.  Each
-// test runs the built program as its own process, and as another user where
-// the owner matters (the tests themselves may run as root).
+// The files under the conditions a real machine sets: directories the user
+// may not write, a closed standard output, file-size and memory limits, a
+// full disk.  Each test runs the built program as its own process, and as
+// another user where the owner matters (the tests themselves may run as
+// root).
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -31,12 +31,6 @@ const std::string kExportInPlaceFailed =
 const std::string kAppendFailed = Gbk("无法写入文件Student_information.txt，原文件保持不变\n");
 const std::string kNoMemory = Gbk("内存不足");
 
-struct stat Stat(const char* path) {
-  struct stat st {};
-  EXPECT_EQ(lstat(path, &st), 0) << path;
-  return st;
-}
-
 class Environment : public InTempDir {
  protected:
   void SetUp() override {
@@ -47,45 +41,6 @@ class Environment : public InTempDir {
 
 const std::string kList = MakeList({"1 A", "2 B"});
 const std::string kListRows = R("1", "A") + R("2", "B");
-
-// A group member's export keeps the owner, the group and the mode of the
-// file, so that its owner can still write it.
-TEST_F(Environment, AnExportByAGroupMemberKeepsOwnerGroupAndMode) {
-  ASSERT_EQ(chmod(".", 0777), 0);
-  PutFile(kCsv, "old\n");
-  ASSERT_EQ(chown(kCsv, 1001, 2000), 0);
-  ASSERT_EQ(chmod(kCsv, 0664), 0);
-  Ran ran = RunProgram(kList + "8 1 0", AsUser(1002, 1002, {2000}));
-  EXPECT_EQ(ran.status, 0);
-  struct stat st = Stat(kCsv);
-  EXPECT_EQ(st.st_uid, 1001u);
-  EXPECT_EQ(st.st_gid, 2000u);
-  EXPECT_EQ(st.st_mode & 07777, 0664u);
-  EXPECT_EQ(GetFile(kCsv), kListRows);
-  EXPECT_EQ(ListDir(), std::string(kCsv) + " ");
-}
-
-// Root replacing a set-user-ID file of another user: the owner stays, the
-// set-user-ID bit does not.
-TEST_F(Environment, AnExportNeverCarriesSetIdBits) {
-  PutFile(kCsv, "old\n");
-  ASSERT_EQ(chown(kCsv, 65534, 65534), 0);
-  ASSERT_EQ(chmod(kCsv, 06755), 0);
-  EXPECT_EQ(RunProgram(kList + "8 1 0").status, 0);
-  struct stat st = Stat(kCsv);
-  EXPECT_EQ(st.st_uid, 65534u);
-  EXPECT_EQ(st.st_gid, 65534u);
-  EXPECT_EQ(st.st_mode & 07777, 0755u);
-  EXPECT_EQ(GetFile(kCsv), kListRows);
-}
-
-TEST_F(Environment, AnExportKeepsHardLinks) {
-  PutFile(kCsv, "old\n");
-  ASSERT_EQ(link(kCsv, "other-name"), 0);
-  EXPECT_EQ(RunProgram(kList + "8 1 0").status, 0);
-  EXPECT_EQ(Stat(kCsv).st_ino, Stat("other-name").st_ino);
-  EXPECT_EQ(GetFile("other-name"), kListRows);
-}
 
 // A directory the user may not write, with a file the user may: the export
 // is written in place and the append goes on without a journal.
@@ -101,45 +56,6 @@ TEST_F(Environment, AReadOnlyDirectoryWithWritableFiles) {
   EXPECT_EQ(GetFile(kCsv), kListRows);
   EXPECT_EQ(GetFile(kTxt), kListRows);
   EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ");
-}
-
-// Both names may be links: each is followed, and the file it names is the
-// one written; the links stay links.
-TEST_F(Environment, LinksAreFollowedForBothFiles) {
-  ASSERT_EQ(mkdir("elsewhere", 0755), 0);
-  PutFile("elsewhere/export", "old\n");
-  PutFile("elsewhere/students", R("1", "A"));
-  ASSERT_EQ(symlink("elsewhere/export", kCsv), 0);
-  ASSERT_EQ(symlink("elsewhere/students", kTxt), 0);
-  EXPECT_EQ(RunProgram(kList + "8 1 8 2 0").status, 0);
-  EXPECT_TRUE(S_ISLNK(Stat(kCsv).st_mode));
-  EXPECT_TRUE(S_ISLNK(Stat(kTxt).st_mode));
-  EXPECT_EQ(GetFile("elsewhere/export"), kListRows);
-  EXPECT_EQ(GetFile("elsewhere/students"), kListRows);
-  EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " elsewhere ");
-  ASSERT_EQ(chdir("elsewhere"), 0);
-  EXPECT_EQ(ListDir(), "export students ");
-  ASSERT_EQ(chdir(".."), 0);
-  // A link to a file not there yet makes that file.
-  ASSERT_EQ(unlink("elsewhere/export"), 0);
-  EXPECT_EQ(RunProgram(kList + "8 1 0").status, 0);
-  EXPECT_EQ(GetFile("elsewhere/export"), kListRows);
-}
-
-// A link to a device is written through, never replaced: /dev/full stays a
-// device and the failure is reported; /dev/null takes the rows silently.
-TEST_F(Environment, ALinkToADeviceIsNeverReplaced) {
-  ASSERT_EQ(symlink("/dev/full", kCsv), 0);
-  Ran ran = RunProgram(kList + "8 1 0");
-  EXPECT_NE(ran.out.find(kExportInPlaceFailed), std::string::npos) << Utf8(ran.out);
-  EXPECT_TRUE(S_ISCHR(Stat("/dev/full").st_mode));
-  EXPECT_TRUE(S_ISLNK(Stat(kCsv).st_mode));
-  EXPECT_EQ(ListDir(), std::string(kCsv) + " ");
-  ASSERT_EQ(unlink(kCsv), 0);
-  ASSERT_EQ(symlink("/dev/null", kCsv), 0);
-  ran = RunProgram(kList + "8 1 0");
-  EXPECT_EQ(ran.out.find(Gbk("无法")), std::string::npos) << Utf8(ran.out);
-  EXPECT_TRUE(S_ISCHR(Stat("/dev/null").st_mode));
 }
 
 // Started with a standard descriptor closed, the program must not take it

@@ -14,6 +14,7 @@
 
 #include "base/heap.h"
 #include "console/input.h"
+#include "files/rows/record_line.h"
 #include "files/students_file.h"
 #include "menu/menu.h"
 #include "support/faults.h"
@@ -39,6 +40,10 @@ const std::string kLoadNoMemory = Gbk("内存不足，只载入了此前的记�
 const std::string kAppendNoMemory = Gbk("内存不足，未追加任何记录\n");
 std::string BadLineLoaded(int line) {
   return Gbk("学生文件第" + std::to_string(line) + "行无法读取，只载入了此前的记录\n");
+}
+std::string AfterRecordLoaded(int line) {
+  return Gbk("学生文件第" + std::to_string(line) +
+             "行在一条记录之后的内容无法读取，只载入了到那条记录为止的记录\n");
 }
 std::string BadLineNotAppended(int line) {
   return Gbk("学生文件第" + std::to_string(line) + "行无法读取，未追加任何记录\n");
@@ -99,8 +104,14 @@ TEST_F(StudentsFile, LoadsWhatTheRecordLineFormatReads) {
        R("1", "A")},
       {"a name of 20 bytes at line 1", "1 ABCDEFGHIJKLMNOPQRST 1 20 80\n", BadLineLoaded(1),
        "(no list)"},
-      {"a number beyond 32 bits", "1 A 1 20 80 99999999999 B 1 20 80", BadLineLoaded(1),
-       R("1", "A")},
+      {"a number beyond 32 bits after a record on its line", "1 A 1 20 80 99999999999 B 1 20 80",
+       AfterRecordLoaded(1), R("1", "A")},
+      {"a score of 6x: the line's record is loaded", "1 A 1 20 6x\n2 B 1 20 70\n",
+       AfterRecordLoaded(1), "     1         A        1       20     6.00\n"},
+      {"text after a record's line break is a line of its own", "1 A 1 20 80 \n x\n",
+       BadLineLoaded(2), R("1", "A")},
+      {"a record over two lines, then text after its score", "1 A\n1 20 80 x\n",
+       AfterRecordLoaded(2), R("1", "A")},
       {"the last record cut short after its age", "1 A 1 20 80\n2 B 1 33", "",
        R("1", "A") + "     2         B        1       33     0.00\n"},
       {"the last record cut short after its number", "1 A 1 20 80\n2\n", "",
@@ -371,12 +382,16 @@ TEST_F(ExportFile, IsNeverReadBack) {
 // Files that cannot be opened, read or written.
 class FileFaults : public InTempDir {};
 
+// A directory at either name is no file: each command says so, naming it,
+// and the load finds no file.
 TEST_F(FileFaults, ADirectoryInPlaceOfAFile) {
   std::filesystem::create_directory(kTxt);
   std::filesystem::create_directory(kCsv);
   std::string out = RunSession(MakeList({"1 A"}) + "8 1 8 2 8 3 " + kLoad + "0");
-  EXPECT_NE(out.find(kFileMenu + kExportFailed + kAsk + kFileMenu + kAppendFailed + kAsk +
-                     kFileMenu + kClearFailed + kAsk + kBuildMenu + kNoFile + kAsk),
+  EXPECT_NE(out.find(kFileMenu + refused::NotRegular(kCsv) + refused::kNotExported + kAsk +
+                     kFileMenu + refused::NotRegular(kTxt) + refused::kNotAppended + kAsk +
+                     kFileMenu + refused::NotRegular(kTxt) + refused::kNotCleared + kAsk +
+                     kBuildMenu + kNoFile + kAsk),
             std::string::npos)
       << Utf8(out);
   EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ");

@@ -78,49 +78,110 @@ TEST_F(Journal, ALeftJournalIsCompletedOrLeftAlone) {
   PutFile(kTxt, edited + R("9999", "More"));
   EXPECT_NE(RunSession("8 2 0").find(kStale), std::string::npos);
   EXPECT_TRUE(*GetFile(kJournal) == journal);
-
-  // A journal whose header was never written: the file was never touched.
-  PutFile(kTxt, kOldStudents);
-  PutFile(kJournal, std::string(32, '\0') + "     2         N        1       20    80.00\n");
-  RunSession("0");
-  EXPECT_EQ(GetFile(kJournal), std::nullopt);
-  EXPECT_EQ(GetFile(kTxt), kOldStudents);
 }
 
-// A journal whose header is whole but whose rows were cut short (damaged
-// from outside) may belong to an append that had begun on the file: both
-// files stay as they are, for every command, and the load goes on.
-TEST_F(Journal, AValidHeaderWithRowsCutShortIsNeverDeleted) {
-  const std::string journal = CommittedJournal(kOldStudents, TypedList(50));
-  for (std::size_t cut : {std::size_t{1}, std::size_t{44}, journal.size() - 33}) {
-    const std::string damaged = journal.substr(0, journal.size() - cut);
-    PutFile(kJournal, damaged);
+// A journal of the program's whose append never committed (killed while it
+// was made or written) goes, and the file, never touched, stays.  What is
+// not recognisably the program's own at the name (another program's journal
+// there, or zeros where the header belongs) is left as it is, and said.
+TEST_F(Journal, OnlyTheProgramsOwnUncommittedJournalIsRemoved) {
+  const std::string committed = CommittedJournal(kOldStudents, TypedList(3));
+  const std::string header = committed.substr(0, 16);
+  const std::string row = R("2", "N");
+  struct Case {
+    const char* what;
+    std::string journal;
+    bool removed;
+  } const cases[] = {
+      {"an empty file of the user's", "", true},
+      {"a part of the header", header.substr(0, 5), true},
+      {"the header alone", header, true},
+      {"the header and rows, no trailer", header + row, true},
+      {"the header, rows and a part of the trailer", committed.substr(0, committed.size() - 5),
+       true},
+      {"zeros where a header belongs", std::string(32, '\0') + row, false},
+      {"another program's journal", std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) + row,
+       false},
+  };
+  for (const Case& c : cases) {
     PutFile(kTxt, kOldStudents);
+    PutFile(kJournal, c.journal);
+    std::string out = RunSession("0");
+    EXPECT_EQ(GetFile(kTxt), kOldStudents) << c.what;
+    EXPECT_EQ(GetFile(kJournal).has_value(), !c.removed) << c.what;
+    EXPECT_EQ(out.find(kUntrustedIgnored) != std::string::npos, !c.removed) << c.what << Utf8(out);
+  }
+}
+
+// A committed journal cut short from outside no longer says what the append
+// wrote.  While the file holds a part of its rows (the append had begun on
+// it), both files stay as they are for every command, and the load goes on;
+// while the file has none of them, the file is whole and the journal goes.
+TEST_F(Journal, ACommittedJournalCutShortIsKeptWhileTheFileHoldsItsRows) {
+  const std::string journal = CommittedJournal(kOldStudents, TypedList(50));
+  const std::string rows = journal.substr(16, journal.size() - 16 - 32);
+  for (std::size_t cut : {std::size_t{1}, std::size_t{44}, journal.size() - 60}) {
+    const std::string damaged = journal.substr(0, journal.size() - cut);
+    const std::string begun = kOldStudents + rows.substr(0, 30);
+    PutFile(kJournal, damaged);
+    PutFile(kTxt, begun);
     for (const char* command : {"0", "8 2 0", "8 3 0", "1 4 2 0"}) {
       // Said at the start, and again by the command.
       std::string out = RunSession(TypedList(3) + command);
       EXPECT_EQ(CountOf(out, kStale), command[0] == '0' ? 1u : 2u)
           << cut << " bytes cut, " << command << Utf8(out);
-      EXPECT_EQ(GetFile(kTxt), kOldStudents) << cut << " bytes cut, " << command;
+      EXPECT_EQ(GetFile(kTxt), begun) << cut << " bytes cut, " << command;
       EXPECT_EQ(GetFile(kJournal), damaged) << cut << " bytes cut, " << command;
     }
+    PutFile(kTxt, kOldStudents);
+    RunSession("0");
+    EXPECT_EQ(GetFile(kTxt), kOldStudents) << cut << " bytes cut";
+    EXPECT_EQ(GetFile(kJournal), std::nullopt) << cut << " bytes cut";
   }
 }
 
-// Only a header whose check word matches its two lengths commits the rows:
-// a wrong one is a header never written whole, and the file was not touched.
-TEST_F(Journal, AJournalWhoseCheckWordIsWrongIsNeverApplied) {
+// Only a trailer whose check word matches the lengths and the sum commits
+// the rows.  A journal without one (its mark changed) was never committed:
+// the file was not touched, and it goes.  A trailer whose numbers disagree
+// was written whole, and so was damaged since, or read back wrong; and rows
+// that differ from their sum are what a file system gave back other than it
+// was given.  Neither is ever applied: both files stay, and one line says
+// why, for every command that meets them.
+TEST_F(Journal, OnlyRowsThatMatchTheirCommittedSumAreApplied) {
   const std::string journal = CommittedJournal(kOldStudents, TypedList(5));
-  for (std::size_t at : {24u, 31u}) {
-    std::string wrong = journal;
-    wrong[at] = static_cast<char>(wrong[at] ^ 0x10);
-    PutFile(kJournal, wrong);
+  const std::size_t trailer = journal.size() - 32;
+  std::string unmarked = journal;
+  unmarked[trailer] = static_cast<char>(unmarked[trailer] ^ 0x10);
+  PutFile(kJournal, unmarked);
+  PutFile(kTxt, kOldStudents);
+  RunSession("0");
+  EXPECT_EQ(GetFile(kTxt), kOldStudents);
+  EXPECT_EQ(GetFile(kJournal), std::nullopt);
+  const struct {
+    const char* what;
+    std::size_t at;
+  } wrong[] = {
+      {"the old length", 8},
+      {"a row", 20},
+      {"the rows' length", trailer + 8},
+      {"the rows' sum", trailer + 16},
+      {"the check word", trailer + 24},
+      {"the check word's last byte", trailer + 31},
+  };
+  for (const auto& w : wrong) {
+    std::string other = journal;
+    other[w.at] = static_cast<char>(other[w.at] ^ 0x10);
+    PutFile(kJournal, other);
     PutFile(kTxt, kOldStudents);
-    std::string out = RunSession("0");
-    EXPECT_EQ(GetFile(kTxt), kOldStudents) << "check word byte " << at;
-    EXPECT_EQ(GetFile(kJournal), std::nullopt) << "check word byte " << at;
+    for (const char* command : {"0", "8 2 0"}) {
+      std::string out = RunSession(TypedList(2) + command);
+      EXPECT_NE(out.find(JournalOtherBytes(kJournal)), std::string::npos)
+          << w.what << ", " << command << Utf8(out);
+      EXPECT_EQ(GetFile(kTxt), kOldStudents) << w.what << ", " << command;
+      EXPECT_EQ(GetFile(kJournal), other) << w.what << ", " << command;
+    }
   }
-  // The same journal, whole, is applied: the test above is not vacuous.
+  // The same journal, whole, is applied: the tests above are not vacuous.
   PutFile(kJournal, journal);
   RunSession("0");
   EXPECT_EQ(GetFile(kTxt), kOldStudents + R("2", "N") + R("3", "N") + R("4", "N") + R("5", "N"));

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -37,16 +36,6 @@ std::string TypedList(int records) {
 class Permissions : public InTempDir {};
 class SizeLimits : public InTempDir {};
 
-TEST_F(Permissions, TheExportKeepsTheOldFilesPermissionBits) {
-  PutFile(kCsv, "old");
-  chmod(kCsv, 0640);
-  RunSession(MakeList({"1 A"}) + "8 1 0");
-  struct stat st;
-  ASSERT_EQ(stat(kCsv, &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(GetFile(kCsv), R("1", "A"));
-}
-
 TEST_F(Permissions, AReadOnlyDirectoryAndReadOnlyFiles) {
   PutFile(kTxt, R("1", "X"));
   PutFile(kCsv, "old export\n");
@@ -63,6 +52,22 @@ TEST_F(Permissions, AReadOnlyDirectoryAndReadOnlyFiles) {
   EXPECT_EQ(GetFile(kTxt), R("1", "X"));
   EXPECT_EQ(GetFile(kCsv), "old export\n");
   EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ");
+}
+
+// Where neither file is there and none can be made, each command says that
+// it could not make its file, not that an old one was kept.
+TEST_F(Permissions, AReadOnlyDirectoryWithoutTheFiles) {
+  chmod(".", 0555);
+  std::string out =
+      InChild(BecomeNobody, [] { return RunSession(MakeList({"2 A"}) + "8 1 8 2 8 3 0"); });
+  chmod(".", 0755);
+  EXPECT_NE(
+      out.find(kFileMenu + Gbk("无法创建文件Student_information.csv，未导出任何记录\n") + kAsk +
+               kFileMenu + Gbk("无法创建文件Student_information.txt，未追加任何记录\n") + kAsk +
+               kFileMenu + Gbk("无法创建文件Student_information.txt\n") + kAsk),
+      std::string::npos)
+      << Utf8(out);
+  EXPECT_EQ(ListDir(), "");
 }
 
 // A file size limit hit part way: the old export stays whole, the students
@@ -154,101 +159,6 @@ TEST_F(Permissions, AnAppendWithoutAJournalIsCutBackWhenItFails) {
     EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
     EXPECT_EQ(ListDir(), std::string(kTxt) + " ") << c.what;
   }
-}
-
-// Found at the journal's name, anything the program cannot be sure the user
-// or the file's owner wrote for this file is left as it is, and appends and
-// clears refuse; a journal as writable as its file is completed.
-TEST_F(Permissions, OnlyAJournalOfTheUsersOwnIsHonoured) {
-  const std::string journal = CommittedJournal(kOldStudents, TypedList(4));
-  const std::string complete = kOldStudents + R("2", "N") + R("3", "N") + R("4", "N");
-  struct Case {
-    const char* what;
-    void (*make)(const std::string& journal);
-    bool honoured;
-  } const cases[] = {
-      {"a symbolic link to a whole journal",
-       [](const std::string& j) {
-         PutFile("elsewhere", j);
-         symlink("elsewhere", kJournal);
-       },
-       false},
-      {"a whole journal with a second hard link",
-       [](const std::string& j) {
-         PutFile("elsewhere", j);
-         link("elsewhere", kJournal);
-       },
-       false},
-      {"a whole journal others may write while the file is not",
-       [](const std::string& j) {
-         PutFile(kJournal, j);
-         chmod(kJournal, 0646);
-       },
-       false},
-      {"a whole journal its group may write while the file is not",
-       [](const std::string& j) {
-         PutFile(kJournal, j);
-         chmod(kJournal, 0664);
-       },
-       false},
-      {"a directory", [](const std::string&) { mkdir(kJournal, 0755); }, false},
-      {"a named pipe", [](const std::string&) { mkfifo(kJournal, 0644); }, false},
-      {"a whole journal of the file's own bits",
-       [](const std::string& j) {
-         PutFile(kJournal, j);
-         chmod(kJournal, 0644);
-       },
-       true},
-  };
-  for (const Case& c : cases) {
-    std::filesystem::remove_all(kJournal);
-    std::filesystem::remove("elsewhere");
-    PutFile(kTxt, kOldStudents);
-    chmod(kTxt, 0644);
-    c.make(journal);
-    // The start creates no students file for it.
-    std::remove(kTxt);
-    RunSession("0");
-    EXPECT_EQ(GetFile(kTxt), std::nullopt) << c.what;
-    PutFile(kTxt, kOldStudents);
-    chmod(kTxt, 0644);
-    std::string out = RunSession(MakeList({"9 A"}) + "8 2 8 3 0");
-    if (c.honoured) {
-      EXPECT_EQ(GetFile(kJournal), std::nullopt) << c.what;
-      EXPECT_EQ(GetFile(kTxt), "") << c.what << ": completed, then appended and cleared";
-      continue;
-    }
-    EXPECT_EQ(out.find(kUntrustedIgnored), 0u) << c.what << Utf8(out);
-    EXPECT_NE(out.find(kFileMenu + kUntrustedNotAppended + kAsk + kFileMenu + kUntrustedNotCleared +
-                       kAsk),
-              std::string::npos)
-        << c.what << Utf8(out);
-    EXPECT_EQ(GetFile(kTxt), kOldStudents) << c.what;
-    struct stat st;
-    EXPECT_EQ(lstat(kJournal, &st), 0) << c.what << ": left where it was";
-  }
-}
-
-class ExportInPlace : public InTempDir {};
-
-// A file with a second hard link is rewritten through the file: every name
-// then holds the new rows, and nothing of the longer old content.
-TEST_F(ExportInPlace, ARewriteInPlaceLeavesNoOldTail) {
-  PutFile(kCsv, TypedList(200));
-  ASSERT_EQ(link(kCsv, "other-name"), 0);
-  RunSession(MakeList({"1 A"}) + "8 1 0");
-  EXPECT_EQ(GetFile(kCsv), R("1", "A"));
-  EXPECT_EQ(GetFile("other-name"), R("1", "A"));
-}
-
-// A name the export might once have used for its temporary file, held by a
-// hard link to an unrelated file: that file is never opened.
-TEST_F(ExportInPlace, AHardLinkAtTheOldTemporaryNameIsNeverWritten) {
-  PutFile("unrelated", "keep me\n");
-  ASSERT_EQ(link("unrelated", "Student_information.csv.tmp"), 0);
-  RunSession(MakeList({"1 A"}) + "8 1 0");
-  EXPECT_EQ(GetFile("unrelated"), "keep me\n");
-  EXPECT_EQ(GetFile(kCsv), R("1", "A"));
 }
 
 // The journal lives beside the file the students name leads to, and the

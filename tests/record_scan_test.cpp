@@ -17,6 +17,7 @@
 
 #include "console/input.h"
 #include "console/reader.h"
+#include "files/rows/record_line.h"
 #include "files/students_file.h"
 #include "list/row.h"
 #include "support/fake_terminal.h"
@@ -220,6 +221,47 @@ TEST_F(LineNumbers, AMessageNamesTheLineOfTheTextThatDoesNotRead) {
     EXPECT_EQ(CountOf(out, BadLineLoaded(c.line)), 1u) << c.what << "\n" << Utf8(out);
     EXPECT_EQ(CountOf(out, BadLineNotAppended(c.line)), 1u) << c.what << "\n" << Utf8(out);
     EXPECT_EQ(GetFile(kTxt), c.file) << c.what;
+  }
+}
+
+class UnconvertibleNames : public InTempDir {};
+
+// A UTF-8 file's name that GBK cannot hold is refused at its line wherever
+// the character stands: in the name's field or in the bytes of a long name
+// beyond it, which push the rest of the row right.  The row is in the
+// program's layout once converted, so that the row reader meets it first.
+TEST_F(UnconvertibleNames, ANameGbkCannotHoldIsRefusedWhereverItStandsInTheRow) {
+  // Record `id`'s row, its name `utf8` of nine GBK bytes or more, which the
+  // layout does not pad.
+  auto row = [](int id, const std::string& utf8) {
+    const std::string laid_out = Row(id, "ABCDEFGHI");
+    return laid_out.substr(0, 7) + utf8 + laid_out.substr(16);
+  };
+  struct Case {
+    const char* what;
+    std::string name;  // UTF-8
+    bool refused;
+  } const cases[] = {
+      {"ten bytes, the last an emoji", "ABCDEFGHI😀", true},
+      {"nineteen bytes, the last an emoji", "ABCDEFGHIJKLMNOPQR😀", true},
+      {"Chinese, then a Korean syllable", "一二三四五六七八한", true},
+      {"eleven bytes, an emoji after a character across the field's end", "王小二李雷😀", true},
+      {"ten bytes, the first an emoji", "😀BCDEFGHIJ", true},
+      {"nine bytes, the last an emoji", "ABCDEFGH😀", true},
+      {"ten bytes GBK holds", "ABCDEFGHIJ", false},
+      {"eighteen bytes GBK holds", "一二三四五六七八九", false},
+      {"eleven bytes GBK holds", "王小二李雷X", false},
+  };
+  const std::string before = Row(1, "A") + Row(2, "B");
+  const std::string after = Row(4, "D");
+  for (const Case& c : cases) {
+    const std::string rows = before + row(3, c.name) + after;
+    PutFile(kTxt, "\xEF\xBB\xBF" + rows);
+    const std::string out = RunSession("1 4 2 0");
+    const std::string refusal =
+        Gbk("学生文件第3行的姓名含有GBK无法表示的字符，只载入了此前的记录\n");
+    EXPECT_EQ(CountOf(out, refusal), c.refused ? 1u : 0u) << c.what << "\n" << Utf8(out);
+    EXPECT_BYTES(c.refused ? before : Gbk(rows), LastPrint(out)) << c.what;
   }
 }
 

@@ -93,6 +93,14 @@ TEST_F(StatusLines, EachCommandSaysWhatItDidWhereItDid) {
        R("1", "A") + "x y\n",
        "1 4 0",
        {{Gbk("学生文件第2行无法读取，只载入了此前的记录\n"), status::Loaded(txt, 1)}}},
+      {"a UTF-16 file is not read: nothing is loaded",
+       std::string("\xFF\xFE"
+                   "1\0 \0",
+                   6),
+       MakeList({"1 A"}) + "1 4 0",
+       {{Gbk("Student_information.txt是UTF-16 "
+             "LE编码，无法载入，请用编辑器将其另存为UTF-8或GBK编码\n"),
+         status::NothingLoaded(txt)}}},
       {"an export counts its rows, names its file, and sends saving to 8 2",
        std::nullopt,
        MakeList({"1 A", "2 B"}) + "8 1 0",
@@ -100,23 +108,50 @@ TEST_F(StatusLines, EachCommandSaysWhatItDidWhereItDid) {
       {"an append that skips nothing",
        R("7", "G"),
        MakeList({"1 A", "2 B"}) + "8 2 0",
-       {{kFileMenu, status::Appended(txt, 2, 0)}}},
-      {"an append that skips numbers in the file says how to save the list whole",
+       {{kFileMenu, status::Appended(txt, 2)}}},
+      {"an append that skips a changed record and a repeat tells them apart",
        R("1", "A"),
        MakeList({"1 Z", "2 B", "2 C"}) + "8 2 0",
-       {{kFileMenu, status::Appended(txt, 1, 2)}}},
-      {"an append that skips one number",
+       {{kFileMenu, status::Appended(txt, 1, status::Skipped().Changed(1, "1").Repeated(1, "2"))},
+        {"", status::kUnsaved}}},
+      {"a changed record is named and sends saving to 8 3 8 2",
        R("1", "A"),
        MakeList({"1 Z", "2 B"}) + "8 2 0",
-       {{kFileMenu, status::Appended(txt, 1, 1)}}},
-      {"an append with nothing new",
+       {{kFileMenu, status::Appended(txt, 1, status::Skipped().Changed(1, "1"))},
+        {"", status::kUnsaved}}},
+      {"an append with nothing new: the rows are the file's",
        two,
        "1 4 8 2 0",
-       {{kBuildMenu, status::Loaded(txt, 2)}, {kFileMenu, status::Appended(txt, 0, 2)}}},
+       {{kBuildMenu, status::Loaded(txt, 2)},
+        {kFileMenu, status::Appended(txt, 0, status::Skipped().Same(2))}}},
+      {"a number typed twice into an empty file: saved once, and never as the second",
+       std::nullopt,
+       MakeList({"1001 Zhang", "1001 Li"}) + "8 2 0",
+       {{kFileMenu, status::Appended(txt, 1, status::Skipped().Repeated(1, "1001"))},
+        {"", status::kUnsaved}}},
+      {"the same record typed twice is saved by its one row",
+       std::nullopt,
+       MakeList({"1001 Zhang", "1001 Zhang"}) + "8 2 0",
+       {{kFileMenu, status::Appended(txt, 1, status::Skipped().Same(1))}}},
+      {"a score corrected in its last decimal is another record",
+       R("1", "A"),
+       MakeList({"1 A 1 20 80.01"}) + "8 2 0",
+       {{kFileMenu, status::Appended(txt, 0, status::Skipped().Changed(1, "1"))},
+        {"", status::kUnsaved}}},
+      {"a record whose row is the file's is the file's: a sex by its remainder, two decimals",
+       R("1", "A"),
+       MakeList({"1 A 3 20 80.001"}) + "8 2 0",
+       {{kFileMenu, status::Appended(txt, 0, status::Skipped().Same(1))}}},
+      {"more than three numbers are named by the first three in list order",
+       R("9", "A") + R("8", "A") + R("7", "A") + R("6", "A"),
+       MakeList({"9 B", "7 B", "8 B", "6 B", "6 C"}) + "8 2 0",
+       {{kFileMenu,
+         status::Appended(txt, 0, status::Skipped().Changed(4, "9、7、8等").Repeated(1, "6"))},
+        {"", status::kUnsaved}}},
       {"an append of the empty list",
        std::nullopt,
        "8 2 0",
-       {{kFileMenu, status::Appended(txt, 0, 0)}}},
+       {{kFileMenu, status::Appended(txt, 0)}}},
       {"an append refused says only why",
        "x\n",
        MakeList({"1 A"}) + "8 2 0",
@@ -142,12 +177,15 @@ TEST_F(StatusLines, EachCommandSaysWhatItDidWhereItDid) {
   }
 }
 
-// A directory in place of the students file cannot be read: the line names
-// it, and says that the list is empty now.
+// A directory in place of the students file is no file to read: the load
+// finds none, and the line names it, says why, and that the list is empty
+// now.
 TEST_F(StatusLines, AFileThatDoesNotOpenIsNamed) {
   std::filesystem::create_directory(kTxt);
   AtTerminal got = RunSessionAtTerminal(MakeList({"1 A"}) + "1 4 0");
-  EXPECT_BYTES(status::NotRead(Full(kTxt)), got.status);
+  EXPECT_NE(got.out.find(kBuildMenu + Gbk("找不到文件\n") + kAsk), std::string::npos)
+      << Utf8(got.out);
+  EXPECT_BYTES(refused::NotRegular(Full(kTxt)) + refused::kListEmpty, got.status);
 }
 
 // At 0 or at the end of the input, one line when the list's records differ
@@ -188,8 +226,16 @@ TEST_F(StatusLines, TheEndSaysWhenChangesAreNotSaved) {
        "1 4 4 2 1 3 2 1 ABCDEFGHIJKLMNOPQRX 1 20 80 0", true},
       // Repeats count: two of one record are not none.
       {"loaded, a record twice, destroyed", R("1", "A") + R("1", "A"), "1 4 7 0", true},
-      {"loaded, corrected, saved with 8 2 (which skipped it, and said so)", two,
-       "1 4 4 2 1 3 2 1 A 1 20 95 8 2 0", false},
+      {"loaded, corrected, then 8 2, which skipped it: the file keeps the old score", two,
+       "1 4 4 2 1 3 2 1 A 1 20 95 8 2 0", true},
+      {"loaded, corrected, then 8 3 8 2, which saved it", two,
+       "1 4 4 2 1 3 2 1 A 1 20 95 8 3 8 2 0", false},
+      {"a number typed twice and saved: the second is not", std::nullopt,
+       MakeList({"1 A", "1 B"}) + "8 2 0", true},
+      {"a number typed twice, saved, the second deleted, saved again", std::nullopt,
+       MakeList({"1 A", "1 B"}) + "8 2 4 1 2 8 2 0", false},
+      {"a loaded file's repeated rows appended again are the file's", R("1", "A") + R("1", "A"),
+       "1 4 8 2 0", false},
       {"loaded and destroyed", two, "1 4 7 0", true},
       {"the empty list destroyed", std::nullopt, "7 0", false},
       {"loaded, then an empty list built", two, "1 4 1 2 0 0", true},

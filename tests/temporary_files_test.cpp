@@ -58,8 +58,8 @@ TEST_F(TemporaryFiles, ANameTakenIsNeverOpened) {
 }
 
 // What a killed export of this user left (a regular file with one link, of
-// the name pattern) goes, under the export's lock; nothing else does, and
-// without the lock nothing does.
+// the name pattern) goes, under the export's locks; nothing else does, and
+// without either lock nothing does.
 TEST_F(TemporaryFiles, LeftoversAreRemovedUnderTheLockOnly) {
   const std::string kept[] = {
       TempName("000000000000001"),    // fifteen digits
@@ -76,7 +76,10 @@ TEST_F(TemporaryFiles, LeftoversAreRemovedUnderTheLockOnly) {
     for (const std::string& name : kept) PutFile(name, "kept\n");
     {
       InjectFaults faults;
-      if (!locked) faults.Fail("lock export-lock");
+      if (!locked) {
+        faults.Fail("lock export-lock");
+        faults.Fail("open lock-file");
+      }
       RunSession(MakeList({"1 A"}) + "8 1 0");
     }
     EXPECT_EQ(GetFile(kCsv), R("1", "A")) << locked;
@@ -86,6 +89,48 @@ TEST_F(TemporaryFiles, LeftoversAreRemovedUnderTheLockOnly) {
     EXPECT_EQ(lstat(kThird.c_str(), &st), 0) << "a symbolic link stays";
     for (const std::string& name : kept) EXPECT_EQ(GetFile(name), "kept\n") << name;
     for (const std::string& name : {kFirst, kSecond, kThird}) std::remove(name.c_str());
+  }
+}
+
+// The digits are the sixteen a draw may give, '0' to '9' and 'a' to 'f'
+// (two names in three hold an 'f'): a leftover with any of them goes, and
+// one with the byte just beyond either range stays.
+TEST_F(TemporaryFiles, LeftoversOfEveryHexadecimalDigitAreRemoved) {
+  const std::string removed[] = {TempName("0123456789abcdef"), TempName("ffffffffffffffff")};
+  const std::string kept[] = {TempName("000000000000000g"), TempName("000000000000000:"),
+                              TempName("000000000000000`")};
+  PutFile(kCsv, "old\n");
+  for (const std::string& name : removed) PutFile(name, "left\n");
+  for (const std::string& name : kept) PutFile(name, "kept\n");
+  RunSession(MakeList({"1 A"}) + "8 1 0");
+  EXPECT_EQ(GetFile(kCsv), R("1", "A"));
+  for (const std::string& name : removed) EXPECT_EQ(GetFile(name), std::nullopt) << name;
+  for (const std::string& name : kept) EXPECT_EQ(GetFile(name), "kept\n") << name;
+}
+
+// A file made without a name that cannot be linked in (no /proc, no
+// privilege: EPERM) is made again under a name, and the export is done; a
+// name some other file took meanwhile (EEXIST) is drawn again instead.
+TEST_F(TemporaryFiles, AFileWithoutANameThatCannotBeLinkedIsMadeUnderAName) {
+  struct Case {
+    const char* what;
+    int error;
+    long opens;  // temporary files made
+    long links;  // names tried for the unnamed one
+  } const cases[] = {
+      {"a link refused", EPERM, 2, 1},
+      {"a name taken", EEXIST, 1, 2},
+  };
+  for (const Case& c : cases) {
+    PutFile(kCsv, "old\n");
+    InjectFaults faults;
+    faults.Fail("link export-temp", 1, c.error);
+    std::string out = RunSession(MakeList({"1 A"}) + "8 1 0");
+    EXPECT_EQ(out.find(Gbk("无法")), std::string::npos) << c.what << Utf8(out);
+    EXPECT_EQ(GetFile(kCsv), R("1", "A")) << c.what;
+    EXPECT_EQ(ListDir(), std::string(kCsv) + " ") << c.what;
+    EXPECT_EQ(CountCalls(faults.calls, "open export-temp"), c.opens) << c.what;
+    EXPECT_EQ(CountCalls(faults.calls, "link export-temp"), c.links) << c.what;
   }
 }
 

@@ -117,7 +117,8 @@ TEST_F(TerminalStatus, OnATerminalTheLinesComeInItsCharacterSet) {
   const std::string txt = dir + "/" + kTxt;
   const std::string csv = dir + "/" + kCsv;
   std::string lines = status::Loaded(txt, 2) + status::NoSuchChoice(12) + status::Exported(2, csv) +
-                      status::Appended(txt, 1, 2) + status::Cleared(txt) + status::kUnsaved;
+                      status::Appended(txt, 1, status::Skipped().Same(2)) + status::Cleared(txt) +
+                      status::kUnsaved;
   std::string shown = Utf8(lines);
   for (char& c : shown) {
     if (c == '\033' || c == '\007') c = '?';
@@ -238,6 +239,24 @@ TEST_F(TerminalStatus, TheLinesNameFullPaths) {
     EXPECT_BYTES(status::Loaded(l.shown + "/" + kTxt, 2), lines) << l.name;
   }
   fs::current_path(top);
+}
+
+// The journal's lines on standard output name it as the status lines name
+// paths: converted from the locale's character set, so that a directory
+// with a Chinese name reads on a UTF-8 terminal, not as its raw bytes.
+TEST_F(TerminalStatus, TheJournalsLinesNameItInTheConsolesCharacters) {
+  fs::create_directories("学生");
+  PutFile("学生/名单.txt", kTwo);
+  std::remove(kTxt);
+  fs::create_symlink("学生/名单.txt", kTxt);
+  // A directory at the journal's name: no journal the program may trust.
+  fs::create_directory("学生/名单.txt-journal");
+  setenv("LC_ALL", "C.UTF-8", 1);
+  const std::string out = RunSession("8 2 0");
+  unsetenv("LC_ALL");
+  std::setlocale(LC_CTYPE, "C");
+  EXPECT_NE(out.find(Gbk("学生/名单.txt-journal不是可信的追加日志")), std::string::npos)
+      << Utf8(out);
 }
 
 }  // namespace

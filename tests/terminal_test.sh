@@ -133,6 +133,9 @@ printf '%s' "$students_rows" > "$work/status/Student_information.txt"
 start "$work/status"
 wait_for "请输入菜单序列:"
 type_answers "请输入菜单序列:" "${status_lines[@]}"
+# The file emptied, the list is in no file: the first 0 asks, the second ends.
+type_line 0
+wait_for "再输入0即退出"
 type_line 0
 wait_for "EXIT=0"
 screen > "$work/screen.txt"
@@ -156,10 +159,10 @@ prompt="请输入菜单序列:"
 placed "已从$here/Student_information.txt载入2条记录" "请输入二级菜单序列:" "$prompt"
 placed "一级菜单没有12；可选：0退出 1创建 2打印 3插入 4删除 5查找 6统计 7销毁 8写入文件 9排序 -1显示菜单" "" "$prompt"
 placed "已把2行写入$here/Student_information.csv；学生文件未改动，保存到学生文件请选8再选2" "输入二级菜单序列：" "$prompt"
-placed "已向$here/Student_information.txt追加1行，跳过学号已在文件中的2行；按链表原样保存：先选8再选3，再选8再选2" "输入二级菜单序列：" "$prompt"
+placed "已向$here/Student_information.txt追加1行，跳过文件中已有的相同记录2行" "输入二级菜单序列：" "$prompt"
 placed "学生文件$here/Student_information.txt现在是空文件" "输入二级菜单序列：" "$prompt"
-placed "链表自上次载入或保存以来的改动没有保存" "" "EXIT=0"
-status_shown=$(grep -E '^(已从|一级菜单没有|已把|已向|学生文件/|链表自上次)' "$work/screen.txt")
+placed "链表中有3条记录不在学生文件中：学号1、2、3；再输入0即退出，不保存" "" "$prompt"
+status_shown=$(grep -E '^(已从|一级菜单没有|已把|已向|学生文件/|链表中有)' "$work/screen.txt")
 [ "$(printf '%s\n' "$status_shown" | wc -l)" = 6 ] || { echo "not six status lines:"; cat "$work/screen.txt"; exit 1; }
 fresh_start() {
   printf '%s' "$students_rows" > "$work/status/Student_information.txt"
@@ -174,13 +177,17 @@ for _ in $(seq 400); do
   sleep 0.05
 done
 type_line "${status_lines[*]} 0"
+wait_for "再输入0即退出"
+type_line 0
 wait_for "EXIT=0"
-[ "$(screen | grep -v -e '^EXIT=0$' -e '^$' -e "${status_lines[*]} 0")" = "$status_shown" ] ||
+[ "$(screen | grep -v -e '^EXIT=0$' -e '^$' -e '^0$' -e "${status_lines[*]} 0")" = "$status_shown" ] ||
   { echo "with standard output in a file the screen showed:"; screen; exit 1; }
 fresh_start
 printf '%s\n' "${status_lines[@]}" 0 | (cd "$work/status" && "$prog" > "$work/status-piped" 2> "$work/status-errors")
 [ ! -s "$work/status-errors" ] || { echo "piped, standard error got:"; cat "$work/status-errors"; exit 1; }
-cmp "$work/status-redirected" "$work/status-piped"
+# Byte for byte what the pipe got, and after the question its prompt again.
+{ cat "$work/status-piped"; printf '请输入菜单序列:\n' | iconv -f UTF-8 -t GBK; } > "$work/status-asked"
+cmp "$work/status-redirected" "$work/status-asked"
 echo "status lines: each on the terminal where it belongs; none piped, and the same output"
 
 # Piped, under the same UTF-8 locale: the GBK bytes.

@@ -1,8 +1,8 @@
 // The quick check that the students file is unchanged since the load.  On a
 // clock that never ticks every time a file reports is the same, as for
-// writes within one tick of a coarse clock, so that only the size and the
-// inode can tell that another program changed the file; on the real clock
-// the change time tells it when all else was put back.  This test program
+// writes within one tick of a coarse clock, or within the second of a file
+// system that keeps whole seconds; on the real clock the change time tells
+// a change when all else was put back.  This test program
 // replaces fstat, where the program learns the times, so it runs alone.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,10 +45,13 @@ class UnchangedCheck : public InTempDir {
   }
 };
 
-// Loaded, then 7 inserted in front of the list, then appended: the file is
-// read again when another program changed its size or put another file in
-// its place, and then the append sees what that program wrote.
-TEST_F(UnchangedCheck, OnAClockThatNeverTicksTheSizeAndTheInodeTellAChange) {
+// Loaded, then 7 inserted in front of the list, then appended.  On a clock
+// that never ticks, a file is never older than the load by more than the
+// stamps' resolution: the stamps cannot tell a change made after the load
+// from the load's own, and the file is read again every time, so that the
+// append sees what another program wrote, of any size, as git compares the
+// content of an entry that is racily clean.
+TEST_F(UnchangedCheck, OnAClockThatNeverTicksTheFileIsAlwaysReadAgain) {
   const std::string loaded = Row(1, "X") + Row(5, "Y");
   struct Case {
     const char* what;
@@ -57,16 +60,15 @@ TEST_F(UnchangedCheck, OnAClockThatNeverTicksTheSizeAndTheInodeTellAChange) {
     std::string file_after;
   };
   const Case cases[] = {
-      {"unchanged: the load's numbers serve", nullptr, false, loaded + Row(7, "N")},
+      {"unchanged", nullptr, true, loaded + Row(7, "N")},
       {"another program appended 7", [&] { PutFile(kTxt, loaded + Row(7, "Other")); }, true,
        loaded + Row(7, "Other")},
       {"cut back to its first row", [&] { PutFile(kTxt, Row(1, "X")); }, true,
        Row(1, "X") + Row(7, "N") + Row(5, "Y")},
-      // What the quick check cannot see, as for rsync; here it also shows
-      // that the program meets the frozen clock.
-      {"rewritten in place to the same size, 5 now 6: not seen",
-       [&] { PutFile(kTxt, Row(1, "X") + Row(6, "Y")); }, false,
-       Row(1, "X") + Row(6, "Y") + Row(7, "N")},
+      // What the stamps alone cannot see, as for rsync.
+      {"rewritten in place to the same size, 5 now 6",
+       [&] { PutFile(kTxt, Row(1, "X") + Row(6, "Y")); }, true,
+       Row(1, "X") + Row(6, "Y") + Row(7, "N") + Row(5, "Y")},
       {"replaced by a file of the same size, 5 now 6",
        [&] {
          PutFile("replacement", Row(1, "X") + Row(6, "Y"));

@@ -1,8 +1,11 @@
 // The program's one source of heap memory for records and scratch buffers.
 //
-// Everything the list, the sort and the file commands take from the heap goes
-// through Allocate, so that a test can make any single allocation fail and
-// check that the program reports it and loses nothing.
+// Everything the list, the sort and the file commands take from the heap
+// comes from here.  Each request whose refusal the user must be told of is
+// counted by the seam at the end, a record of the arena included (Refused),
+// so that a test can make any single one fail and check that the program
+// reports it and loses nothing; what only saves time (AllocateSpare) and the
+// arena's blocks, whose records are counted instead, are not.
 #pragma once
 
 #include <cstddef>
@@ -41,14 +44,15 @@ long Allocations();
 
 namespace heap {
 
-// An array of `n` trivially copyable T from Allocate, released with the
-// array.  Check ok() before use: the heap may have had nothing to give.
+// An array of `n` trivially copyable T from Allocate (AllocateSpare when
+// `spare`), released with the array.  Check ok() before use: the heap may
+// have had nothing to give.
 template <typename T>
 class Array {
  public:
   // T may be a pointer (an array of records).
-  // NOLINTNEXTLINE(bugprone-sizeof-expression)
-  explicit Array(std::size_t n) : p_(static_cast<T*>(Allocate((n == 0 ? 1 : n) * sizeof(T)))) {}
+  explicit Array(std::size_t n, bool spare = false)
+      : p_(static_cast<T*>(Get(n * sizeof(T), spare))) {}  // NOLINT(bugprone-sizeof-expression)
   ~Array() { Release(p_); }
   Array(const Array&) = delete;
   Array& operator=(const Array&) = delete;
@@ -58,6 +62,11 @@ class Array {
   T& operator[](std::size_t i) { return p_[i]; }
 
  private:
+  static void* Get(std::size_t bytes, bool spare) {
+    // NOLINTNEXTLINE(bugprone-sizeof-expression)
+    if (bytes == 0) bytes = sizeof(T);
+    return spare ? AllocateSpare(bytes) : Allocate(bytes);
+  }
   T* p_;
 };
 

@@ -30,6 +30,14 @@ struct Console {
   // Where status lines go (status.h): standard error when it is a terminal;
   // nowhere (null) for pipes, files and captured sessions.  Not owned.
   Output* status = nullptr;
+  // A person types the input: standard input is a terminal (a console on
+  // Windows).  What only helps someone typing depends on it, never on a pipe.
+  bool typed = false;
+  // What a session says once only, set once it is said.
+  struct Told {
+    bool spent_journal = false;              // a journal that cannot be removed
+    bool file_system_promises_less = false;  // FAT, exFAT and the like (file_status.h)
+  } told;
 };
 
 // Whether one line break is written after the number is read: yes at the

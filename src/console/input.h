@@ -50,6 +50,9 @@ class Input {
   long line_breaks = 0;
   // The last byte those readers took was a CR, so an LF next ends no new line.
   bool after_cr = false;
+  // The last record read (files/rows/record_line.h) ended inside its line,
+  // so what follows it starts no line of its own.
+  bool inside_line = false;
   // The source puts kUnconvertible (terminal.h) where it met a character
   // that has no GBK form.
   bool marks_unconvertible = false;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "base/decimal.h"
 #include "console/read_float.h"
 #include "console/reader.h"
 
@@ -61,19 +62,7 @@ struct Text {
   char bytes[kKeptDecimal + 64];
   std::size_t len = 0;
   void Put(char c) { bytes[len++] = c; }
-  void PutNumber(long long v) {
-    if (v < 0) {
-      Put('-');
-      v = -v;
-    }
-    char digits[24];
-    int n = 0;
-    do {
-      digits[n++] = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v != 0);
-    while (n > 0) Put(digits[--n]);
-  }
+  void PutNumber(long long v) { len += DecimalOf(v, bytes + len); }
   float Parse() {
     bytes[len] = '\0';
     return std::strtof(bytes, nullptr);

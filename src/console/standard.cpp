@@ -80,6 +80,7 @@ Console& StandardConsole() {
                            plan.neutralise ? TerminalOutput::Write : WriteStandardOutput,
                            plan.neutralise ? &terminal_out : nullptr);
     console.in.marks_unconvertible = convert_in;
+    console.typed = os::IsTerminal(os::Stream::kIn);
     // Status lines are for a person: only a terminal gets them.
     if (os::IsTerminal(os::Stream::kErr)) console.status = &StandardError();
     return &console;

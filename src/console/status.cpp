@@ -1,7 +1,8 @@
 #include "console/status.h"
 
-#include <charconv>
-
+#include "base/decimal.h"
+#include "charset/gbk.h"
+#include "charset/text.h"
 #include "os/os.h"
 
 void StatusArg::WriteTo(Output& out) const {
@@ -11,40 +12,58 @@ void StatusArg::WriteTo(Output& out) const {
       return;
     case Kind::kNumber: {
       char digits[24];
-      auto end = std::to_chars(digits, digits + sizeof digits, number_).ptr;
-      out.Write(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+      out.Write(std::string_view(digits, DecimalOf(number_, digits)));
       return;
     }
-    case Kind::kPath: {
-      char shown[4096];
-      // A path too long to show in full is shown as the program names it.
-      if (os::DisplayPath(bytes_.data(), shown, sizeof shown)) {
-        out.Write(shown);
-      } else {
-        out.Write(bytes_);
+    case Kind::kNumbers: {
+      const long long named = number_ < 3 ? number_ : 3;
+      for (long long i = 0; i < named; ++i) {
+        if (i > 0) out.Write(text::Get(text::kNumbersComma));
+        char digits[24];
+        out.Write(std::string_view(digits, DecimalOf(numbers_[i], digits)));
       }
+      if (number_ > named) out.Write(text::Get(text::kNumbersMore));
+      return;
+    }
+    case Kind::kPath:
+    case Kind::kName: {
+      char full[4096];
+      char shown[4096];
+      const char* path = bytes_.data();
+      if (kind_ == Kind::kPath && os::FullPath(path, full, sizeof full)) path = full;
+      // A path too long to show so is shown as its bytes.
+      const bool made = charset::PathAsGbk(path, shown, sizeof shown);
+      out.Write(made ? std::string_view(shown) : std::string_view(path));
       return;
     }
   }
 }
 
-void SayStatus(Console& io, text::Id id, std::initializer_list<StatusArg> args) {
+void WriteFilled(Output& out, std::span<const text::Id> pieces, std::span<const StatusArg> args) {
+  auto next = args.begin();
+  for (text::Id id : pieces) {
+    const std::string_view text = text::Get(id);
+    for (std::size_t at = 0; at < text.size();) {
+      if (text.compare(at, 2, "{}") == 0 && next != args.end()) {
+        (next++)->WriteTo(out);
+        at += 2;
+        continue;
+      }
+      // A GBK lead byte takes its trail byte along, which may look like '{'.
+      const int len = charset::GbkLength(reinterpret_cast<const unsigned char*>(text.data() + at),
+                                         text.size() - at);
+      const std::size_t bytes = len == 2 ? 2 : 1;
+      out.Write(text.substr(at, bytes));
+      at += bytes;
+    }
+  }
+}
+
+void SayStatus(Console& io, std::span<const text::Id> pieces, std::span<const StatusArg> args) {
   if (io.status == nullptr) return;
   io.out.Flush();
   Output& err = *io.status;
-  const std::string_view text = text::Get(id);
-  const StatusArg* next = args.begin();
-  for (std::size_t at = 0; at < text.size();) {
-    if (text.compare(at, 2, "{}") == 0 && next != args.end()) {
-      (next++)->WriteTo(err);
-      at += 2;
-      continue;
-    }
-    // A GBK lead byte takes its trail byte along, which may look like '{'.
-    const std::size_t len = static_cast<unsigned char>(text[at]) >= 0x81 ? 2 : 1;
-    err.Write(text.substr(at, len));
-    at += len;
-  }
+  WriteFilled(err, pieces, args);
   err.Put('\n');
   err.Flush();
 }

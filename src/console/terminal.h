@@ -12,13 +12,14 @@
 #include <cstddef>
 #include <string_view>
 
+#include "charset/gbk.h"
+#include "charset/text.h"
 #include "console/input.h"
 #include "console/output.h"
-#include "os/os.h"
 
 // What input conversion puts in place of a character that GBK cannot
-// represent (or a byte that is no character): 0xFF, which no GBK text holds.
-inline constexpr unsigned char kUnconvertible = 0xFF;
+// represent (or a byte that is no character).
+using charset::kUnconvertible;
 
 // True for character sets in which GBK bytes already read right: GBK itself,
 // GB2312 (EUC-CN), GB18030 and code page 936, spelled as iconv and the C
@@ -40,16 +41,18 @@ TerminalPlan PlanFor(bool in_terminal, bool out_terminal, std::string_view codes
 // Whether the program's Chinese has a form in `codeset`.  A terminal whose
 // character set has none (plain ASCII, Latin-1) gets GBK as it is: it could
 // show nothing better, and typed GBK bytes stay intact.
-bool CanShowChinese(const char* codeset);
+using charset::CanShowChinese;
 
-// Reads a terminal's bytes in its character set and hands them on as GBK.  A
+// Reads a terminal's bytes in its character set and hands them on as GBK
+// (charset/text.h), a character GBK cannot hold as one kUnconvertible.  A
 // character split between two reads waits for the rest.
 class TerminalInput {
  public:
   TerminalInput(Input::Source raw, void* raw_context) : raw_(raw), raw_context_(raw_context) {}
   // False when the system cannot convert from `codeset`.
-  bool Open(const char* codeset);
-  // An Input::Source; `self` is the TerminalInput.
+  bool Open(const char* codeset) { return to_gbk_.Open(codeset); }
+  // An Input::Source for buffers of at least 4 bytes; `self` is the
+  // TerminalInput.
   static long Read(void* self, char* buf, std::size_t n);
 
  private:
@@ -57,9 +60,7 @@ class TerminalInput {
 
   Input::Source raw_;
   void* raw_context_;
-  os::Converter converter_;
-  bool utf8_ = false;
-  bool utf16_ = false;
+  charset::ToGbk to_gbk_;
   bool ended_ = false;
   std::size_t pending_ = 0;  // bytes read and not yet converted
   char raw_bytes_[4096];
@@ -74,7 +75,7 @@ class TerminalOutput {
   TerminalOutput(Output::Sink raw, void* raw_context) : raw_(raw), raw_context_(raw_context) {}
   // Converts to `codeset` from now on; false when the system cannot, and the
   // bytes go out as GBK (only neutralised).
-  bool Open(const char* codeset);
+  bool Open(const char* codeset) { return converting_ = from_gbk_.Open(codeset); }
   // An Output::Sink; `self` is the TerminalOutput.
   static bool Write(void* self, const char* buf, std::size_t n);
 
@@ -83,8 +84,8 @@ class TerminalOutput {
 
   Output::Sink raw_;
   void* raw_context_;
-  os::Converter converter_;
-  std::string_view replacement_ = "?";
+  charset::FromGbk from_gbk_;
+  bool converting_ = false;
   char carry_ = 0;  // a lead byte whose trail byte is still to come
   bool has_carry_ = false;
 };

@@ -2,67 +2,20 @@
 
 #include <string_view>
 
+#include "base/decimal.h"
+#include "charset/gbk.h"
 #include "console/reader.h"
-#include "files/file_status.h"
-#include "files/journal.h"
-#include "files/known_numbers.h"
-#include "files/new_numbers.h"
-#include "files/open_students.h"
-#include "files/reading.h"
-#include "files/record_scan.h"
-#include "files/row_writer.h"
-#include "files/unicode.h"
+#include "console/status.h"
+#include "files/journal/journal.h"
+#include "files/numbers/kept_numbers.h"
+#include "files/numbers/new_numbers.h"
+#include "files/rows/record_line.h"
+#include "files/rows/row_writer.h"
+#include "files/status/file_status.h"
+#include "files/students/open_students.h"
+#include "files/students/reading.h"
+#include "list/query.h"
 #include "list/row.h"
-
-namespace {
-
-// What one field after the student number makes of the record line.
-LineResult AfterField(ReadResult r) {
-  if (r == ReadResult::kOk) return LineResult::kRecord;
-  return r == ReadResult::kEnd ? LineResult::kCutShort : LineResult::kBad;
-}
-LineResult AfterField(NameResult r) {
-  if (r == NameResult::kOk) return LineResult::kRecord;
-  return r == NameResult::kEnd ? LineResult::kCutShort : LineResult::kBad;
-}
-
-// Whether the line ahead, up to its end or as far as a reader may look,
-// holds a comma: a file whose fields a spreadsheet separated so.
-bool CommaAhead(Input& in) {
-  for (std::size_t i = 0; i < Input::kMaxLookAhead; ++i) {
-    const int c = in.Peek(i);
-    if (c < 0 || c == '\n' || c == '\r') return false;
-    if (c == ',') return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-LineResult ReadRecordLine(Input& in, node* r, RecordStart* start) {
-  if (ScanRecordLine(in, r)) return LineResult::kRecord;
-  return ReadRecordFields(in, r, start);
-}
-
-LineResult ReadRecordFields(Input& in, node* r, RecordStart* start) {
-  // A record that does not read is told by the line it starts on.
-  SkipSpace(in);
-  if (start != nullptr) {
-    start->line = in.line_breaks + 1;
-    start->commas = CommaAhead(in);
-  }
-  ReadResult id = ReadInt(in, &r->id);
-  if (id == ReadResult::kEnd) return LineResult::kEnd;
-  if (id != ReadResult::kOk) return LineResult::kBad;
-  const NameResult name = ReadName(in, r->name);
-  if (name == NameResult::kNotGbk) return LineResult::kNameNotGbk;
-  LineResult res = AfterField(name);
-  if (res == LineResult::kRecord) res = AfterField(ReadInt(in, &r->sex));
-  if (res == LineResult::kRecord) res = AfterField(ReadInt(in, &r->age));
-  if (res == LineResult::kRecord) res = AfterField(ReadFloat(in, &r->score));
-  if (res == LineResult::kRecord) SkipSpaceThroughLine(in);
-  return res;
-}
 
 void RecoverAtStart(Console& io) {
   OpenStudents students(io);
@@ -96,7 +49,12 @@ node* ReadFile(Console& io) {
   }
   // The file's numbers are kept for a later append, if it read whole.
   students.EndReading(reading.end == FileReading::End::kWhole, reading.encoding);
-  TellLoaded(io, students.path(), reading.rows);
+  // A UTF-16 file is not read at all: no count of rows would be true.
+  if (reading.end == FileReading::End::kUtf16) {
+    TellNotLoaded(io, students.path(), NotLoaded::kNotRead);
+  } else {
+    TellLoaded(io, students.path(), reading.rows);
+  }
   return head;
 }
 
@@ -137,44 +95,77 @@ bool NamesHaveUtf8(Console& io, const node* head, const NewNumbers& numbers) {
     if (!numbers.Appends(pos)) continue;
     char utf8[3 * kNameSize];
     std::size_t made;
-    const unicode::Answer a = unicode::Utf8Of(r->name, utf8, &made);
-    if (a == unicode::Answer::kFound) continue;
-    if (a == unicode::Answer::kUnavailable) {
+    const charset::Answer a = charset::Utf8Of(r->name, utf8, &made);
+    if (a == charset::Answer::kFound) continue;
+    if (a == charset::Answer::kUnavailable) {
       io.Line(text::kAppendNoMemory);
       return false;
     }
     char number[24];
     io.Write(text::kNameNoUtf8);
-    io.Write(std::string_view(number, FormatCount(r->id, number)));
+    io.Write(std::string_view(number, DecimalOf(r->id, number)));
     io.Line(text::kNameNoUtf8End);
     return false;
   }
   return true;
 }
 
+// How the appended bytes are laid out.
+struct Layout {
+  bool utf8 = false;
+  bool crlf = false;
+  bool mark = false;              // a UTF-8 byte-order mark goes first
+  bool line_break_first = false;  // the file's last byte would run into the first row
+};
+
 // Writes the rows of the records that `numbers` appends, in list order.
-bool WriteNewRows(RowWriter& out, const node* head, const NewNumbers& numbers,
-                  bool line_break_first) {
+bool WriteNewRows(RowWriter& out, const node* head, const NewNumbers& numbers, Layout layout) {
+  if (layout.mark) out.Add(kUtf8Bom, kUtf8BomBytes);
   std::size_t pos = 0;
   for (const node* r = head; r != nullptr; r = r->next, ++pos) {
     if (!numbers.Appends(pos)) continue;
-    if (line_break_first && !out.Add("\n", 1)) break;
-    line_break_first = false;
+    if (layout.line_break_first && !(layout.crlf ? out.Add("\r\n", 2) : out.Add("\n", 1))) break;
+    layout.line_break_first = false;
     if (!out.AddRow(*r)) break;
   }
   return out.Finish();
 }
 
+// Whether the last line break among the file's last bytes, from `start` to
+// `size`, is a CR LF; false when there is none or it cannot be read.
+bool EndsLinesInCrLf(os::File& f, uint64_t start, uint64_t size) {
+  char tail[4096];
+  const uint64_t from = size - start > sizeof tail ? size - sizeof tail : start;
+  const long got = f.ReadAt(tail, static_cast<std::size_t>(size - from), from);
+  if (got <= 0) return false;
+  for (long i = got - 1; i >= 0; --i) {
+    if (tail[i] != '\n') continue;
+    if (i > 0) return tail[i - 1] == '\r';
+    char before;
+    return from > start && f.ReadAt(&before, 1, from - 1) == 1 && before == '\r';
+  }
+  return false;
+}
+
+// What the file this session emptied was written in, when it is that file
+// and still empty.
+const FileMemory::Form* ClearedForm(const FileMemory& memory, const os::Info& now) {
+  const FileMemory::Form& c = memory.cleared;
+  if (!c.known || now.size != 0 || c.device != now.device || c.inode != now.inode) return nullptr;
+  return &c;
+}
+
 // Writes the rows, through a journal where one can be made; false after one
 // line saying that they could not be written, and the file then is as it was.
 bool AppendRows(Console& io, OpenStudents& students, const node* head, const NewNumbers& numbers,
-                bool line_break_first, bool utf8) {
+                Layout layout) {
   os::File& f = students.file();
   const uint64_t size = students.info().size;
   // The rows go to the journal first.  Where no journal can be made for lack
-  // of permission (a directory the user may not write), they go straight to
-  // the file, which a failure cuts back.  A name that is taken stops the
-  // append: it never goes on unprotected for that.
+  // of permission (a directory the user may not write) or of a name the file
+  // system takes, they go straight to the file, which a failure cuts back.
+  // A name that is taken stops the append: it never goes on unprotected for
+  // that.
   Journal journal;
   const Journal::Began began = journal.Begin(students.journal_path(), students.info());
   if (began == Journal::Began::kNameTaken) {
@@ -182,53 +173,65 @@ bool AppendRows(Console& io, OpenStudents& students, const node* head, const New
     return false;
   }
   if (began == Journal::Began::kFailed) {
-    io.Line(text::kAppendFailed);
+    students.SayAppendFailed();
     return false;
   }
   const bool journaled = began == Journal::Began::kReady;
-  RowWriter out(journaled ? journal.rows() : f, utf8);
-  bool ok = WriteNewRows(out, head, numbers, line_break_first);
+  RowWriter out(journaled ? journal.rows() : f, layout.utf8, journaled ? &journal.sum() : nullptr,
+                layout.crlf);
+  bool ok = WriteNewRows(out, head, numbers, layout);
   if (!journaled) {
     if (ok && out.wrote_any() && !f.Sync()) ok = false;
     if (!ok) {
       if (out.wrote_any()) f.Truncate(size);
-      io.Line(text::kAppendFailed);
+      students.SayAppendFailed();
     }
     return ok;
   }
+  Journal::Applied applied = Journal::Applied::kDone;
   if (ok && out.bytes() > 0) {
-    if (!journal.Commit(size, out.bytes())) {
+    if (!journal.Commit(out.bytes())) {
       ok = false;
-    } else if (!journal.Apply(f, out.bytes())) {
-      // Cut back; should even that fail, the journal stays and the next
-      // command completes the append.
-      if (!f.Truncate(size)) {
-        io.Line(text::kAppendFailed);
+    } else if ((applied = journal.Apply(f, students.path(), out.bytes())) !=
+               Journal::Applied::kDone) {
+      // Cut back where anything was written; should even that fail, the
+      // journal stays and the next command completes the append.
+      os::Info now;
+      if (!f.GetInfo(&now) || (now.size != size && !f.Truncate(size))) {
+        students.SayAppendFailed();
         return false;
       }
       ok = false;
     }
   }
   journal.Discard();
-  if (!ok) io.Line(text::kAppendFailed);
+  if (!ok) {
+    if (applied == Journal::Applied::kOtherBytes) {
+      io.Line(text::kAppendOtherBytes);
+    } else {
+      students.SayAppendFailed();
+    }
+  }
   return ok;
 }
 
 }  // namespace
 
-bool AddFile(Console& io, const node* head) {
+bool AddFile(Console& io, const node* head, FileMemory& memory, SkippedRows* skipped) {
   OpenStudents students(io);
   if (!students.Open(OpenStudents::Use::kAppend)) return false;
   if (head == nullptr) {
-    TellAppended(io, students.path(), head, 0);
+    skipped->HoldAll();
+    TellAppended(io, students.path(), head, 0, skipped->kinds());
     return true;
   }
   os::File& f = students.file();
   // The lock is held: the length read at opening stays the file's until the
   // rows.
   const uint64_t size = students.info().size;
-  // Sized from the file: a row as the program writes it has 44 bytes.
-  NewNumbers numbers(static_cast<std::size_t>(size / 40));
+  // Sized from the file, as if all its rows were as the program writes
+  // them, the shortest (list/row.h).
+  NewNumbers numbers(static_cast<std::size_t>(size / kRowBytes));
   // The file unchanged since it was read whole: its numbers, and its
   // encoding, are known.
   known::Numbers in_file;
@@ -245,15 +248,30 @@ bool AddFile(Console& io, const node* head) {
   }
   if (!decided) {
     io.Line(text::kAppendNoMemory);
+    students.RemoveIfMade();
     return false;
+  }
+  // Someone reads what was skipped, and why.
+  const bool telling = StatusWanted(io);
+  if (numbers.appended() == static_cast<std::size_t>(Population(head))) {
+    skipped->HoldAll();
+  } else if (telling) {
+    skipped->Classify(f, head, numbers);
   }
   // Every number is there already: the file is not touched.
   if (numbers.appended() == 0) {
-    TellAppended(io, students.path(), head, 0);
+    TellAppended(io, students.path(), head, 0, skipped->kinds());
     return true;
   }
-  const bool utf8 = IsUtf8(encoding);
-  if (utf8 && !NamesHaveUtf8(io, head, numbers)) return false;
+  Layout layout;
+  const FileMemory::Form* cleared = telling ? ClearedForm(memory, students.info()) : nullptr;
+  if (cleared != nullptr) {
+    encoding = cleared->encoding;
+    layout.crlf = cleared->crlf;
+    layout.mark = encoding == Encoding::kUtf8WithBom;
+  }
+  layout.utf8 = IsUtf8(encoding);
+  if (layout.utf8 && !NamesHaveUtf8(io, head, numbers)) return false;
   students.WillChange();
   // A last byte that is not white space would run into the first new row;
   // a byte-order mark alone is no row.
@@ -263,16 +281,50 @@ bool AddFile(Console& io, const node* head) {
     io.Line(text::kAppendReadFailed);
     return false;
   }
-  if (!AppendRows(io, students, head, numbers, !IsSpace(static_cast<unsigned char>(last)), utf8)) {
+  layout.line_break_first = !IsSpace(static_cast<unsigned char>(last));
+  if (telling && cleared == nullptr) layout.crlf = EndsLinesInCrLf(f, text_start, size);
+  if (!AppendRows(io, students, head, numbers, layout)) {
+    students.RemoveIfMade();
     return false;
   }
-  TellAppended(io, students.path(), head, numbers.appended());
+  if (cleared != nullptr) memory.cleared = {};
+  TellAppended(io, students.path(), head, numbers.appended(), skipped->kinds());
   return true;
 }
 
-bool DeleteFile(Console& io) {
+namespace {
+
+// Reads nothing into anything: for a reading that only tells the encoding.
+class NoRows final : public RowVisitor {
+ public:
+  bool operator()(const node&) override { return true; }
+  bool restart() override { return true; }
+};
+
+// What the file open in `students` is written in, into `form`, if it holds
+// text that reads whole.
+void KeepForm(OpenStudents& students, FileMemory::Form* form) {
+  os::File& f = students.file();
+  const os::Info& info = students.info();
+  NoRows none;
+  const FileReading reading = ReadRows(f, none);
+  if (reading.end != FileReading::End::kWhole || IsUtf16(reading.encoding)) return;
+  const uint64_t text_start = reading.encoding == Encoding::kUtf8WithBom ? kUtf8BomBytes : 0;
+  if (info.size <= text_start) return;
+  *form = {true, info.device, info.inode, reading.encoding,
+           EndsLinesInCrLf(f, text_start, info.size)};
+}
+
+}  // namespace
+
+bool DeleteFile(Console& io, FileMemory& memory) {
   OpenStudents students(io);
   if (!students.Open(OpenStudents::Use::kClear)) return false;
+  // A file emptied already keeps what an earlier clear kept of it.
+  if (StatusWanted(io) && students.info().size > 0) {
+    memory.cleared = {};
+    KeepForm(students, &memory.cleared);
+  }
   students.WillChange();
   os::File& f = students.file();
   if (!f.Truncate(0) || !f.Sync() || !f.Close()) {

@@ -1,39 +1,31 @@
-// The students file: its record-line format, loading a list from it,
-// appending new records to it, and emptying it.
-//
-// A record line is what "%d%s %d%d%f\n" reads: student number, name (one
-// word), sex, age and score, separated by any white space, the white space
-// after the score included.  The program writes each record as its record row.
-// The file may be GBK or UTF-8 (students_text.h); the program reads it as GBK
-// and appends to it in its own encoding.
+// The students file's commands: loading a list from it, appending new
+// records to it, and emptying it.  Its records are read as record lines
+// (rows/record_line.h) and written as record rows (list/row.h).  The file may
+// be GBK or UTF-8 (students/students_text.h); the program reads it as GBK and
+// appends to it in its own encoding.
 #pragma once
 
+#include <cstdint>
+
 #include "console/console.h"
-#include "console/input.h"
+#include "files/students/encoding.h"
+#include "files/students/skipped_rows.h"
 #include "list/node.h"
 
-enum class LineResult {
-  kRecord,      // all five fields read
-  kCutShort,    // the input ended after the student number and before the score
-  kEnd,         // only white space was left
-  kBad,         // a field does not read
-  kNameNotGbk,  // the name holds a kUnconvertible of the source (terminal.h)
+// What a session remembers of the students file between its commands, for
+// a person at a terminal: the form of the file it emptied, so that the next
+// append writes its rows as the file had them (an editor shows a UTF-8 file
+// whose rows came back in GBK as mojibake, and keeps CR LF files whole).
+// Sessions without a terminal write as they always have.
+struct FileMemory {
+  struct Form {
+    bool known = false;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    Encoding encoding = Encoding::kGbk;
+    bool crlf = false;
+  } cleared;
 };
-
-// Where a record that did not read starts.
-struct RecordStart {
-  long line = 0;        // its line, from 1
-  bool commas = false;  // that line holds a comma from the record's start on
-};
-
-// Reads one record line into the payload of `r`.  On kCutShort the fields
-// not reached keep the values they had; on kBad and kNameNotGbk, `start`
-// (when given) says where the record starts.
-LineResult ReadRecordLine(Input& in, node* r, RecordStart* start = nullptr);
-
-// ReadRecordLine without the in-place row reader in front: the general
-// readers, field by field, which take every line that reader declines.
-LineResult ReadRecordFields(Input& in, node* r, RecordStart* start = nullptr);
 
 // Loads the students file as a new list in file order.  A missing file gets
 // "file not found", a file of no bytes (or only a byte-order mark) "empty
@@ -57,13 +49,17 @@ node* ReadFile(Console& io);
 // the file back.  Either way a failed write leaves the file as it was.
 // Every command here opens the file through OpenStudents (open_students.h):
 // it holds the file's lock, and completes an unfinished append first.
+// At a terminal the rows end as the file's own rows do, LF or CR LF, and a
+// file this session emptied gets them in the encoding it had (`memory`);
+// the records skipped are sorted out into `skipped` (skipped_rows.h).
 // Returns true, after a status line of the rows appended and skipped, when
 // the file holds every number of the list.
-bool AddFile(Console& io, const node* head);
+bool AddFile(Console& io, const node* head, FileMemory& memory, SkippedRows* skipped);
 
 // Empties the students file, creating it if missing; true, after a status
-// line, when it is empty, false after one line saying it could not be.
-bool DeleteFile(Console& io);
+// line, when it is empty, false after one line saying it could not be.  At
+// a terminal, what the file was written in is kept in `memory` first.
+bool DeleteFile(Console& io, FileMemory& memory);
 
 // At start-up: completes an append that an ended program left unfinished.
 void RecoverAtStart(Console& io);

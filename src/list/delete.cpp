@@ -38,10 +38,12 @@ node* DeleteId(Console& io, node* head, int32_t id) {
 
 void DeleteWhole(node* head) { FreeList(head); }
 
-void DeleteAtCommand(Console& io, node*& head, int32_t& pos) {
+void DeleteAtCommand(Console& io, node*& head) {
+  int32_t pos = 0;
   if (AskInt(io, text::kDeletePosPrompt, Echo::kNone, &pos)) head = DeletePos(io, head, pos);
 }
 
-void DeleteByIdCommand(Console& io, node*& head, int32_t& id) {
+void DeleteByIdCommand(Console& io, node*& head) {
+  int32_t id = 0;
   if (AskInt(io, text::kDeleteIdPrompt, Echo::kNone, &id)) head = DeleteId(io, head, id);
 }

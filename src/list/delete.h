@@ -22,7 +22,6 @@ node* DeleteId(Console& io, node* head, int32_t id);
 void DeleteWhole(node* head);
 
 // Deletion-submenu choices 1 (by position) and 2 (by student number): ask
-// for the position or number, read into `pos` or `id`, and delete from the
-// list `head` names.
-void DeleteAtCommand(Console& io, node*& head, int32_t& pos);
-void DeleteByIdCommand(Console& io, node*& head, int32_t& id);
+// for the position or number and delete from the list `head` names.
+void DeleteAtCommand(Console& io, node*& head);
+void DeleteByIdCommand(Console& io, node*& head);

@@ -2,21 +2,13 @@
 
 #include <cstring>
 
-namespace {
-
-// splitmix64's finaliser: every bit of the input moves about half of the
-// output's.
-uint64_t Mix(uint64_t z) {
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
+#include "base/mix.h"
 
 uint64_t RecordHash(const node& r) {
   uint32_t score;
   std::memcpy(&score, &r.score, sizeof score);
-  uint64_t h = Mix((uint64_t{static_cast<uint32_t>(r.id)} << 32) | static_cast<uint32_t>(r.sex));
-  h = Mix(h ^ ((uint64_t{static_cast<uint32_t>(r.age)} << 32) | score));
+  uint64_t h = Mix64((uint64_t{static_cast<uint32_t>(r.id)} << 32) | static_cast<uint32_t>(r.sex));
+  h = Mix64(h ^ ((uint64_t{static_cast<uint32_t>(r.age)} << 32) | score));
   // What follows the name's zero is no part of it.
   const std::size_t len = strnlen(r.name, kNameSize);
   for (std::size_t i = 0; i < len; i += 8) {
@@ -24,12 +16,10 @@ uint64_t RecordHash(const node& r) {
     for (std::size_t k = 0; k < 8 && i + k < len; ++k) {
       word |= uint64_t{static_cast<unsigned char>(r.name[i + k])} << (8 * k);
     }
-    h = Mix(h ^ word);
+    h = Mix64(h ^ word);
   }
   return h;
 }
-
-}  // namespace
 
 uint64_t RecordsDigest(const node* head) {
   // A sum of the records' hashes: the order does not count, repeats do.

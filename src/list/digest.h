@@ -10,3 +10,6 @@
 // often, in any order; lists that hold other records almost never share it.
 // 0 for the empty list.  One walk of the list.
 uint64_t RecordsDigest(const node* head);
+
+// One record's part of the digest: the digest is the sum of its records'.
+uint64_t RecordHash(const node& r);

@@ -54,7 +54,8 @@ node* ReadNewRecord(Console& io) {
 
 }  // namespace
 
-void InsertAtCommand(Console& io, node*& head, int32_t& pos) {
+void InsertAtCommand(Console& io, node*& head) {
+  int32_t pos = 0;
   node* q = ReadNewRecord(io);
   if (q == nullptr) return;
   // The record just typed is kept while the position is asked again.

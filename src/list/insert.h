@@ -18,10 +18,10 @@ node* InsertPos(node* head, node* q, int32_t pos);
 // Returns the first record afterwards.
 node* InsertList(node* head, node* q);
 
-// Insertion-submenu choices 1 (at a position, read into `pos`) and 2 (by
+// Insertion-submenu choices 1 (at a position, asked for after it) and 2 (by
 // student number): read a record and insert it into the list `head` names.
 // A record whose items do not read is answered with one line and nothing is
 // inserted; a position with no place is answered with one line and asked
 // again, until a valid one or the end of the input.
-void InsertAtCommand(Console& io, node*& head, int32_t& pos);
+void InsertAtCommand(Console& io, node*& head);
 void InsertInOrderCommand(Console& io, node*& head);

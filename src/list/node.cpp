@@ -1,8 +1,4 @@
-// Records come from an arena: blocks of one huge page each, carved into
-// records, with a free list for records given back.  A record then costs its
-// 48 bytes, a million of them fault in a few hundred pages, and a list that
-// holds every record there is goes back block by block (all but one, kept
-// for the next list).
+// Records come from an arena (node.h): blocks of one huge page each.
 #include "list/node.h"
 
 #include <cstddef>
@@ -17,82 +13,100 @@ constexpr std::size_t kBlockBytes = std::size_t{2} << 20;
 // The first bytes of a block link it to the block allocated before it.
 constexpr std::size_t kBlockHeader = 64;
 
-struct Arena {
-  void* blocks = nullptr;
-  char* next = nullptr;  // the next record never handed out, in the newest block
-  char* end = nullptr;
-  node* free = nullptr;  // records given back, linked through `next`
-  long live = 0;
-};
-Arena arena;
+RecordArena* in_use = nullptr;
+long live_anywhere = 0;
 
-// Makes `block` the one records are handed out from, all of it unused.
-void Carve(void* block) {
-  arena.next = static_cast<char*>(block) + kBlockHeader;
-  arena.end = static_cast<char*>(block) + kBlockBytes - (kBlockBytes - kBlockHeader) % sizeof(node);
-  os::MarkUnused(arena.next, static_cast<std::size_t>(arena.end - arena.next));
+// The arena records come from outside any session.
+RecordArena& InUse() {
+  if (in_use == nullptr) {
+    static RecordArena process;
+    in_use = &process;
+  }
+  return *in_use;
 }
 
-bool Grow() {
+}  // namespace
+
+RecordArena::~RecordArena() { ReleaseBlocks(true); }
+
+// Makes `block` the one records are handed out from, all of it unused.
+void RecordArena::Carve(void* block) {
+  next_ = static_cast<char*>(block) + kBlockHeader;
+  end_ = static_cast<char*>(block) + kBlockBytes - (kBlockBytes - kBlockHeader) % sizeof(node);
+  os::MarkUnused(next_, static_cast<std::size_t>(end_ - next_));
+}
+
+bool RecordArena::Grow() {
   void* block = heap::AllocateAligned(kBlockBytes, kBlockBytes);
   if (block == nullptr) return false;
   os::AdviseHugePages(block, kBlockBytes);
-  *static_cast<void**>(block) = arena.blocks;
-  arena.blocks = block;
+  *static_cast<void**>(block) = blocks_;
+  blocks_ = block;
   Carve(block);
   return true;
 }
 
-// Gives the blocks back but one, which is kept empty for the next records:
-// a list that comes and goes (one record inserted and deleted, again and
-// again) should not fault in a fresh block each time.
-void ReleaseBlocks() {
-  void* keep = arena.blocks;
-  if (keep == nullptr) return;
-  for (void* b = *static_cast<void**>(keep); b != nullptr;) {
+// Gives the blocks back; but for `all`, one, which is kept empty for the
+// next records: a list that comes and goes (one record inserted and
+// deleted, again and again) should not fault in a fresh block each time.
+void RecordArena::ReleaseBlocks(bool all) {
+  void* keep = all ? nullptr : blocks_;
+  void* b = keep != nullptr ? *static_cast<void**>(keep) : blocks_;
+  while (b != nullptr) {
     void* older = *static_cast<void**>(b);
     os::MarkUsed(b, kBlockBytes);
     heap::ReleaseAligned(b);
     b = older;
   }
-  *static_cast<void**>(keep) = nullptr;
-  arena = Arena{};
-  arena.blocks = keep;
-  Carve(keep);
+  live_anywhere -= live_;
+  blocks_ = keep;
+  next_ = end_ = nullptr;
+  free_ = nullptr;
+  live_ = 0;
+  if (keep != nullptr) {
+    *static_cast<void**>(keep) = nullptr;
+    Carve(keep);
+  }
 }
 
-}  // namespace
+ArenaInUse::ArenaInUse(RecordArena& arena) : before_(in_use) { in_use = &arena; }
+ArenaInUse::~ArenaInUse() { in_use = before_; }
 
 node* NewNode() {
   if (heap::Refused()) return nullptr;
+  RecordArena& a = InUse();
   void* p;
-  if (arena.free != nullptr) {
-    p = arena.free;
+  if (a.free_ != nullptr) {
+    p = a.free_;
     os::MarkUsed(p, sizeof(node));
-    arena.free = arena.free->next;
+    a.free_ = a.free_->next;
   } else {
-    if (arena.next == arena.end && !Grow()) return nullptr;
-    p = arena.next;
+    if (a.next_ == a.end_ && !a.Grow()) return nullptr;
+    p = a.next_;
     os::MarkUsed(p, sizeof(node));
-    arena.next += sizeof(node);
+    a.next_ += sizeof(node);
   }
-  ++arena.live;
+  ++a.live_;
+  ++live_anywhere;
   return new (p) node{};
 }
 
 void FreeNode(node* r) {
   if (r == nullptr) return;
-  r->next = arena.free;
-  arena.free = r;
+  RecordArena& a = InUse();
+  r->next = a.free_;
+  a.free_ = r;
   os::MarkUnused(r, sizeof(node));
-  if (--arena.live == 0) ReleaseBlocks();
+  --live_anywhere;
+  if (--a.live_ == 0) a.ReleaseBlocks(false);
 }
 
 void FreeList(node* head) {
+  RecordArena& a = InUse();
   long n = 0;
   for (const node* r = head; r != nullptr; r = r->next) ++n;
-  if (n > 0 && n == arena.live) {
-    ReleaseBlocks();
+  if (n > 0 && n == a.live_) {
+    a.ReleaseBlocks(false);
     return;
   }
   while (head != nullptr) {
@@ -102,4 +116,4 @@ void FreeList(node* head) {
   }
 }
 
-long LiveNodes() { return arena.live; }
+long LiveNodes() { return live_anywhere; }

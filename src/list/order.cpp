@@ -134,13 +134,26 @@ void Permute(Entries e, std::size_t n, Start* starts) {
 
 }  // namespace
 
-bool order(node* head) {
+bool InAscendingOrder(const node* head, std::size_t* count) {
   std::size_t n = 0;
   bool ascending = true;
-  for (node* r = head; r != nullptr; r = r->next, ++n) {
+  for (const node* r = head; r != nullptr; r = r->next, ++n) {
     if (r->next != nullptr && r->id > r->next->id) ascending = false;
   }
-  if (ascending) return true;  // the exchange sort would swap nothing
+  *count = n;
+  return ascending;
+}
+
+void NumberKeys(const node* head, uint64_t* keys) {
+  std::size_t i = 0;
+  for (const node* r = head; r != nullptr; r = r->next, ++i) {
+    keys[i] = uint64_t{Biased(r->id)} << 32 | i;
+  }
+}
+
+bool order(node* head) {
+  std::size_t n = 0;
+  if (InAscendingOrder(head, &n)) return true;  // the exchange sort would swap nothing
   // Positions must leave room for the marks above; such a list would not
   // fit in memory anyway.
   if (n >= kMaxPositions) return false;
@@ -156,9 +169,9 @@ bool order(node* head) {
   if (!words.ok() || !starts.ok()) return false;
   uint64_t* scratch = words.data();
   uint64_t* keys = words.data() + n;
-  std::size_t i = 0;
-  for (node* r = head; r != nullptr; r = r->next, ++i) keys[i] = uint64_t{Biased(r->id)} << 32 | i;
+  NumberKeys(head, keys);
   SortByUpperHalf(keys, scratch, n);
+  std::size_t i = 0;
   Entries e{words.data()};
   const std::size_t largest = placement::LargestGroup(keys, n);
   if (largest == 1) {

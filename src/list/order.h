@@ -1,6 +1,9 @@
 // Sorting a list by student number.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "console/console.h"
 #include "list/node.h"
 
@@ -14,3 +17,12 @@ bool order(node* head);
 
 // Unlisted main-menu command 9: sorts, or says that memory was short.
 void SortCommand(Console& io, node* head);
+
+// Whether the list at `head` is in ascending order of student number, which
+// no sort changes; its length in *count.
+bool InAscendingOrder(const node* head, std::size_t* count);
+
+// The list's keys for sorting by number, in list order: each record's
+// student number, biased (base/radix.h), in the upper half, its position in
+// the lower; `keys` has room for every record.
+void NumberKeys(const node* head, uint64_t* keys);

@@ -30,7 +30,8 @@ int32_t Population(const node* head) {
   return n;
 }
 
-void FindCommand(Console& io, node* head, int32_t& id) {
+void FindCommand(Console& io, node* head) {
+  int32_t id = 0;
   if (!AskInt(io, text::kFindPrompt, Echo::kNone, &id)) return;
   const node* r = IdFind(head, id);
   if (r == nullptr) {

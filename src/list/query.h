@@ -19,6 +19,6 @@ int32_t Population(const node* head);
 // Writes the row of `r` (record row format) to the console.
 void WriteRow(Console& io, const node& r);
 
-// Main-menu command 5 (after the no-list guard): asks for a student number,
-// read into `id`, and shows the first record that has it.
-void FindCommand(Console& io, node* head, int32_t& id);
+// Main-menu command 5 (after the no-list guard): asks for a student number
+// and shows the first record that has it.
+void FindCommand(Console& io, node* head);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/decimal.h"
 #include "base/words.h"
 
 namespace {
@@ -22,16 +23,8 @@ char* Pad(char* out, const char* digits, std::size_t len, std::size_t width) {
 
 // "%6d"
 char* FormatInt(char* out, int32_t v) {
-  char tmp[12];
-  char* end = tmp + sizeof tmp;
-  char* p = end;
-  uint32_t m = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-  do {
-    *--p = static_cast<char>('0' + m % 10);
-    m /= 10;
-  } while (m != 0);
-  if (v < 0) *--p = '-';
-  return Pad(out, p, static_cast<std::size_t>(end - p), 6);
+  char digits[24];
+  return Pad(out, digits, DecimalOf(v, digits), 6);
 }
 
 // "%6.2f" of the score widened to double.  A float times 100 is exact in a
@@ -63,8 +56,8 @@ char* WriteScore(char* out, float score) {
 
 // ---- The row in its columns, built a word at a time ----------------------
 //
-// When every value fits its field, which is the usual case, the row is the
-// 44 bytes of a fixed layout; each value is converted to eight digits at
+// When every value fits its field, which is the usual case, the row is laid
+// out in its columns (row.h); each value is converted to eight digits at
 // once and stored as one word ending where its field ends.
 
 using words::kEach;
@@ -117,7 +110,7 @@ using words::Store8;
 
 // The score's word, its field ending where the word ends, for a score from
 // 0 to 99.99 as nearly every score is: no conversion.
-[[gnu::always_inline]] inline bool SmallScore(uint32_t cents, bool negative, uint64_t* word) {
+[[gnu::always_inline]] inline bool SmallScoreWord(uint32_t cents, bool negative, uint64_t* word) {
   if (cents > 9999 || negative) return false;
   const uint32_t whole = cents / 100;
   const uint32_t part = cents % 100;
@@ -148,7 +141,7 @@ using words::Store8;
   return static_cast<int>(p + d - out);
 }
 
-bool FixedRow(const node& r, char* out, std::size_t* length) {
+bool WriteInColumns(const node& r, char* out, std::size_t* length) {
   uint64_t id = 0;
   uint64_t sex, age;
   if (!FitsInt(r.sex % 2, &sex) || !FitsInt(r.age, &age)) return false;
@@ -165,7 +158,7 @@ bool FixedRow(const node& r, char* out, std::size_t* length) {
   const auto cents = static_cast<uint32_t>(std::nearbyint(std::fabs(d) * 100.0));
   if (cents > 99999) return false;
   uint64_t score;
-  if (!SmallScore(cents, std::signbit(d), &score)) {
+  if (!SmallScoreWord(cents, std::signbit(d), &score)) {
     // The eight digits of the cents become a word of five places for the
     // whole part (at least one digit, the sign before it), the point and the
     // two decimals; the field has three places for the whole part.
@@ -176,32 +169,35 @@ bool FixedRow(const node& r, char* out, std::size_t* length) {
     if (width > 3) return false;
     score = (score & Low(5)) | (uint64_t{'.'} << 40) | ((digits + '0' * kEach) & ~Low(6));
   }
-  // The name: at most nine bytes, right-aligned in [7, 16).
+  // The name: at most as many bytes as its field, right-aligned in it.
+  constexpr int kNameWidth = static_cast<int>(kNameField.end - kNameField.begin);
+  static_assert(kNameWidth == 9, "a name's field is a byte and a word");
   const uint64_t name = Load8(r.name);
   const uint64_t zeros = (name - kEach) & ~name & (0x80 * kEach);
   int len = zeros != 0 ? std::countr_zero(zeros) / 8 : r.name[8] == '\0' ? 8 : 9;
-  if (len == 9 && r.name[9] != '\0') return false;
+  if (len == kNameWidth && r.name[kNameWidth] != '\0') return false;
   // Blanks first; each field's word then ends where the field ends.
+  constexpr int kIdWidth = static_cast<int>(kIdField.end - kIdField.begin);
   char* const row = out;
-  out += places - 6;
-  std::memset(out, ' ', 48);
-  if (places == 6) {
-    Store8(out, (id >> 16) | (' ' * kEach & ~Low(6)));
+  out += places - kIdWidth;
+  std::memset(out, ' ', kRowBytes + 4);
+  if (places == kIdWidth) {
+    Store8(out, (id >> (8 * (8 - kIdWidth))) | (' ' * kEach & ~Low(kIdWidth)));
   } else {
     std::memcpy(row, wide, 16);
   }
-  if (len == 9) {
-    out[7] = r.name[0];
-    Store8(out + 8, Load8(r.name + 1));
+  if (len == kNameWidth) {
+    out[kNameField.begin] = r.name[0];
+    Store8(out + kNameField.end - 8, Load8(r.name + 1));
   } else {
-    Store8(out + 8,
+    Store8(out + kNameField.end - 8,
            len == 0 ? ' ' * kEach : (name << (8 * (8 - len))) | (' ' * kEach & Low(8 - len)));
   }
-  Store8(out + 17, sex);
-  Store8(out + 26, age);
-  Store8(out + 35, score);
-  out[43] = '\n';
-  *length = static_cast<std::size_t>(out + 44 - row);
+  Store8(out + kSexField.end - 8, sex);
+  Store8(out + kAgeField.end - 8, age);
+  Store8(out + kScoreField.end - 8, score);
+  out[kScoreField.end] = '\n';
+  *length = static_cast<std::size_t>(out + kRowBytes - row);
   return true;
 }
 
@@ -209,7 +205,7 @@ bool FixedRow(const node& r, char* out, std::size_t* length) {
 
 std::size_t FormatRow(const node& r, char* out) {
   std::size_t length;
-  if (FixedRow(r, out, &length)) return length;
+  if (WriteInColumns(r, out, &length)) return length;
   char* p = FormatInt(out, r.id);
   *p++ = ' ';
   p = Pad(p, r.name, std::strlen(r.name), 9);
@@ -222,20 +218,4 @@ std::size_t FormatRow(const node& r, char* out) {
 
 std::size_t FormatScore(float score, char* out) {
   return static_cast<std::size_t>(WriteScore(out, score) - out);
-}
-
-std::size_t FormatCount(long long n, char* out) {
-  char tmp[24];
-  char* end = tmp + sizeof tmp;
-  char* p = end;
-  unsigned long long m =
-      n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
-  do {
-    *--p = static_cast<char>('0' + m % 10);
-    m /= 10;
-  } while (m != 0);
-  if (n < 0) *--p = '-';
-  std::size_t len = static_cast<std::size_t>(end - p);
-  std::memcpy(out, p, len);
-  return len;
 }

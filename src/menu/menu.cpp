@@ -5,7 +5,7 @@
 
 #include "console/status.h"
 #include "files/export_file.h"
-#include "files/known_numbers.h"
+#include "files/numbers/kept_numbers.h"
 #include "files/students_file.h"
 #include "list/build.h"
 #include "list/delete.h"
@@ -36,42 +36,70 @@ struct MainChoice {
   const Submenu* submenu;  // ... or a submenu
 };
 
-// The list as it is now is what the students file holds: loaded from it,
-// or saved to it.
-void ListSaved(Session& s) {
-  if (StatusWanted(s.io)) s.saved_records = RecordsDigest(s.head);
-}
-
 // The commands, each handed what it uses of the session.
 void ShowMainMenu(Session& s) { s.io.Line(text::kMainMenu); }
-void Quit(Session& s) { s.quit = true; }
+
+// Says what a quit would lose, if anything, in one status line ending in
+// `ending`; true when it said so.
+bool TellUnsaved(Session& s, text::Id ending) {
+  if (!StatusWanted(s.io)) return false;
+  const SavedRecords::Unsaved u = s.saved.Compare(s.head);
+  if (!u.any) return false;
+  if (!u.named || (u.records == 0 && u.gone == 0)) {
+    SayStatus(s.io, {text::kStatusUnsaved, ending}, {});
+    return true;
+  }
+  const auto records = static_cast<long long>(u.records);
+  const auto gone = static_cast<long long>(u.gone);
+  const StatusArg named = StatusArg::Numbers(u.first, u.records);
+  if (u.records == 0) {
+    SayStatus(s.io, {text::kUnsavedOnlyGone, ending}, {gone});
+  } else if (u.gone == 0) {
+    SayStatus(s.io, {text::kUnsavedRecords, ending}, {records, named});
+  } else {
+    SayStatus(s.io, {text::kUnsavedRecords, text::kUnsavedAlsoGone, ending},
+              {records, named, gone});
+  }
+  return true;
+}
+
+// A person typing who would lose records is asked once: a second 0 at once
+// ends the program.  Input that is not typed ends at the first, as ever.
+void Quit(Session& s) {
+  if (s.io.typed && !s.quit_asked && TellUnsaved(s, text::kQuitAgain)) {
+    s.quit_asked = true;
+    return;
+  }
+  s.quit = true;
+}
 void BuildHead(Session& s) { ReplaceList(s.head, CreateListF(s.io)); }
 void BuildTail(Session& s) { ReplaceList(s.head, CreateListR(s.io)); }
 void BuildOrdered(Session& s) { ReplaceList(s.head, CreateListO(s.io)); }
 void Load(Session& s) {
   ReplaceList(s.head, ReadFile(s.io));
-  ListSaved(s);
+  if (StatusWanted(s.io)) s.saved.Take(s.head);
 }
 void Print(Session& s) { PrintList(s.io, s.head); }
-void InsertAt(Session& s) { InsertAtCommand(s.io, s.head, s.pos); }
+void InsertAt(Session& s) { InsertAtCommand(s.io, s.head); }
 void InsertInOrder(Session& s) { InsertInOrderCommand(s.io, s.head); }
-void DeleteAt(Session& s) { DeleteAtCommand(s.io, s.head, s.pos); }
-void DeleteById(Session& s) { DeleteByIdCommand(s.io, s.head, s.id); }
-void Find(Session& s) { FindCommand(s.io, s.head, s.id); }
+void DeleteAt(Session& s) { DeleteAtCommand(s.io, s.head); }
+void DeleteById(Session& s) { DeleteByIdCommand(s.io, s.head); }
+void Find(Session& s) { FindCommand(s.io, s.head); }
 void Count(Session& s) { PopulationCommand(s.io, s.head); }
 void AverageAndMax(Session& s) { AverageAndMaxCommand(s.io, s.head); }
 void Failing(Session& s) { NotPassCommand(s.io, s.head); }
 void Destroy(Session& s) { ReplaceList(s.head, nullptr); }
 void Export(Session& s) { WriteFile(s.io, s.head); }
-// An append after which the file holds every number of the list saves it:
-// a record whose number was there already is skipped, and its status line
-// says how to save the list as it is.
+// After an append the file holds the records it wrote and those it found
+// there as they are; not one whose number it holds with another record,
+// nor a repeat of a number, which it skipped.
 void Append(Session& s) {
-  if (AddFile(s.io, s.head)) ListSaved(s);
+  SkippedRows skipped;
+  if (AddFile(s.io, s.head, s.files, &skipped) && StatusWanted(s.io)) s.saved.Take(s.head, skipped);
 }
 // Once the file is empty, a list with records holds what no file does.
 void Clear(Session& s) {
-  if (DeleteFile(s.io)) s.saved_records = RecordsDigest(nullptr);
+  if (DeleteFile(s.io, s.files)) s.saved.Clear();
 }
 void Sort(Session& s) { SortCommand(s.io, s.head); }
 
@@ -137,6 +165,8 @@ void RunSubmenu(Session& s, const Submenu& m) {
 }
 
 void Serve(Session& s) {
+  // Only a 0 right after the question ends the program.
+  if (s.m1 != 0) s.quit_asked = false;
   for (const MainChoice& c : kMainChoices) {
     if (c.number != s.m1) continue;
     if (c.needs_list && s.head == nullptr) {
@@ -157,6 +187,7 @@ void Serve(Session& s) {
 int RunMenu(Console& io) {
   Session s(io);
   RecoverAtStart(io);
+  RecoverExportAtStart(io);
   io.Line(text::kMainMenu);
   while (!s.quit && AskInt(io, text::kMainPrompt, Echo::kNewline, &s.m1)) {
     Serve(s);
@@ -165,10 +196,10 @@ int RunMenu(Console& io) {
   // The end of the input ends the session as choice 0 does, line break included.
   if (io.ended) io.out.Put('\n');
   // A sort changes no record, so it is no change; anything that adds,
-  // removes or alters one is, until the list is as it was saved again.
-  if (StatusWanted(io) && RecordsDigest(s.head) != s.saved_records) {
-    SayStatus(io, text::kStatusUnsaved, {});
-  }
+  // removes or alters one is, until the file holds the list as it is.  A
+  // person who was asked and quit knows already.
+  const bool told = s.quit && s.quit_asked;
+  if (StatusWanted(io) && !told && s.saved.Changed(s.head)) SayStatus(io, text::kStatusUnsaved, {});
   DeleteWhole(s.head);
   known::Forget();
   io.out.Flush();

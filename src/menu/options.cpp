@@ -16,13 +16,12 @@ struct Option {
 constexpr Option kOptions[] = {
     {"--help", text::kHelp}, {"-h", text::kHelp}, {"--version", text::kVersion}};
 
-// Windows' own programs take "/?" for help.  Windows is also where a
-// backslash separates the names of a path, which is how this tells.
-bool TakesSlashOptions() { return os::IsPathSeparator('\\'); }
+bool OnWindows() { return os::ThisSystem() == os::System::kWindows; }
 
 const Option* Find(const char* arg) {
+  // Windows' own programs take "/?" for help.
   static constexpr Option kSlashHelp = {"/?", text::kHelp};
-  if (TakesSlashOptions() && std::strcmp(arg, kSlashHelp.name) == 0) return &kSlashHelp;
+  if (OnWindows() && std::strcmp(arg, kSlashHelp.name) == 0) return &kSlashHelp;
   for (const Option& o : kOptions) {
     if (std::strcmp(arg, o.name) == 0) return &o;
   }
@@ -60,6 +59,14 @@ void WriteArgument(Output& err, std::string_view arg) {
   }
 }
 
+// A Windows user has the program from its zip, with a guide beside it and
+// no manual page, and may ask with "/?": the usage line and the end say so.
+void WriteHelp(Output& out) {
+  out.Write(text::Get(OnWindows() ? text::kHelpUsageWindows : text::kHelpUsage));
+  out.Write(text::Get(text::kHelp));
+  out.Write(text::Get(OnWindows() ? text::kHelpEndWindows : text::kHelpEnd));
+}
+
 int Refuse(const char* arg) {
   Output& err = StandardError();
   err.Write(text::Get(text::kBadArgumentStart));
@@ -78,7 +85,11 @@ int RunOptions(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     if (const Option* option = Find(argv[i])) {
       Output& out = StandardOutputInLocale();
-      out.Write(text::Get(option->text));
+      if (option->text == text::kHelp) {
+        WriteHelp(out);
+      } else {
+        out.Write(text::Get(option->text));
+      }
       return FinishStandardOutput(out, 0);
     }
     if (LooksLikeOption(argv[i])) return Refuse(argv[i]);

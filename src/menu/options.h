@@ -5,7 +5,9 @@
 // Serves the command line as GNU's getopt would: the options are taken in
 // order, and the first one decides.  --help (also -h, and /? on Windows) and
 // --version write their text and give the exit status 0, or 1 when it could
-// not be written; an option not known, or arguments that are no options at
-// all, get one line on standard error and the exit status 2.  For a command
-// line with arguments only: without any, the menu runs.
+// not be written; on Windows the help's usage line lists /? and its end names
+// the files of the zip instead of the manual page.  An option not known, or
+// arguments that are no options at all, get one line on standard error and
+// the exit status 2.  For a command line with arguments only: without any,
+// the menu runs.
 int RunOptions(int argc, const char* const* argv);

@@ -7,15 +7,25 @@
 // Every call that can fail returns false (or -1) and leaves the reason in
 // LastError().  The file calls and the console writes take no memory from the
 // heap.  AllocateAligned is the heap; LocaleCharset, Converter::Open and
-// DisplayPath may take some where the system's own calls do (setting the
+// FullPath may take some where the system's own calls do (setting the
 // locale, opening a converter, resolving a long path), and Converter::Open
-// takes a few bytes on Windows for the pair it converts between.
+// takes a few bytes on Windows for the pair it converts between.  The layer
+// knows no character set of the program's: it converts as the system does,
+// and gives paths back as the system's bytes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 namespace os {
+
+// ---- System ----------------------------------------------------------------
+
+// Which system the program runs on, for what its users expect there beyond
+// what the calls below do: Windows' "/?" for help, and a help that names
+// what came with the program in its zip instead of a manual page.
+enum class System { kPosix, kWindows };
+System ThisSystem();
 
 // ---- Process ---------------------------------------------------------------
 
@@ -30,6 +40,26 @@ uint32_t UserId();
 
 // A number no other process can guess, for the names of new files.
 uint64_t RandomWord();
+
+// The permission bits a new file is denied (the umask); 0 on Windows.
+uint32_t CreationMask();
+
+// This process, and this computer's name (as the system calls it, "" when it
+// has none), for naming who holds a lock.
+uint32_t ProcessId();
+bool HostName(char* out, std::size_t cap);
+// Whether process `pid` of this computer is running.
+bool ProcessAlive(uint32_t pid);
+// The login name of user `uid` in `out`; false when it has none.
+bool UserName(uint32_t uid, char* out, std::size_t cap);
+
+// The time of day in the units and from the epoch of the file stamps
+// (Info::modified): nanoseconds since 1970 on POSIX, 100 ns since 1601 on
+// Windows; and how many of those units make a second.
+uint64_t Now();
+uint64_t StampUnitsPerSecond();
+// Waits `ms` milliseconds; a signal may end the wait early.
+void Pause(unsigned ms);
 
 // Holds off the signals that end the program from outside (hang-up,
 // interrupt, termination, quit) while a file is being changed; Release acts
@@ -57,6 +87,7 @@ void AdviseHugePages(void* p, std::size_t bytes);
 enum class Stream { kIn, kOut, kErr };
 
 // Up to `n` bytes from standard input: the count, 0 at the end, -1 on error.
+// On a Windows console a line typed starting with Ctrl-Z is the end.
 long ReadStream(Stream s, char* buf, std::size_t n);
 // All `n` bytes to standard output or error, written again from where a
 // short write stopped; false when the stream is gone.  A Windows console
@@ -105,22 +136,27 @@ enum class Role {
   kExport,         // the export file, rewritten in place
   kExportTemp,     // the export's temporary file
   kExportLock,     // the export's directory, held for its lock
-  kDirectory,      // a directory whose names are made durable
+  kLockFile,       // a lock file, which holds between computers
+  kDirectory,      // a directory: looked at, listed, or its names made durable
   kConsole,        // standard output
   kStandardError,  // standard error
   kName,           // the number drawn for the name of a new file
+  kShown,          // a file named to a person (its full path, its file system)
 };
 
 // The role's name as tests write it after the kind of call ("sync journal",
 // "write console"): "students", "journal", "export", "export-temp",
-// "export-lock", "directory", "console", "stderr", "name".
+// "export-lock", "lock-file", "directory", "console", "stderr", "name",
+// "shown".
 const char* RoleName(Role role);
 
 // ---- Files -----------------------------------------------------------------
 
+// No mode follows a symbolic link at the last name of the path: opening one
+// fails with LastErrorIsLink().
 enum class Mode {
   kRead,           // existing file, reading
-  kReadNoFollow,   // existing file, reading; fails on a symbolic link
+  kReadWrite,      // existing file, reading anywhere, writing at the end
   kReadAppend,     // reading anywhere, writing at the end; created if missing
   kWrite,          // writing from the start; created if missing, not emptied
   kWriteExisting,  // writing from the start; must exist
@@ -128,6 +164,7 @@ enum class Mode {
 
 struct Info {
   bool regular = false;
+  bool link = false;  // a symbolic link (on Windows a symbolic link or junction)
   uint64_t size = 0;
   uint32_t mode = 0;  // permission bits and set-id / sticky bits
   uint32_t uid = 0;
@@ -161,8 +198,9 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  // Opens `path`.  Anything but a regular file opens (a device, a pipe) but
-  // reports regular = false in GetInfo; opening never waits on a pipe.
+  // Opens `path`, never through a symbolic link at its last name.  Anything
+  // but a regular file opens (a device, a pipe) but reports regular = false
+  // in GetInfo; opening never waits on a pipe.
   bool Open(const char* path, Mode mode, Role role);
   // Makes a new file at `path` for reading and writing, with permission bits
   // `mode` or fewer (the umask).  Fails, with LastErrorIsTaken(), when
@@ -177,7 +215,7 @@ class File {
   bool LinkAs(const char* path);
   // Marks the file to be removed when it is closed, also by the end of the
   // process however it ends, or takes the mark back.  Windows only: false
-  // elsewhere, where CreateUnnamed does as much.  Not seen by the hook.
+  // elsewhere, where CreateUnnamed does as much.
   bool RemoveWhenClosed(bool remove);
   // Opens directory `dir`, for its lock only.
   bool OpenDirectory(const char* dir, Role role);
@@ -193,6 +231,11 @@ class File {
   bool Truncate(uint64_t length);
   bool Seek(uint64_t offset);
   bool GetInfo(Info* info);
+  // Makes the system ask the file system again for the file's size and
+  // stamps, which a network file system's client may hold from before
+  // another computer changed the file; what GetInfo and reads tell after
+  // it is the file as it is.  Nothing on Windows, whose clients ask.
+  void Refresh();
   // Gives the file owner `uid` and group `gid`; fails with a permission error
   // when the user may not (only root gives files away; a user may give a
   // group of their own).  Nothing on Windows.
@@ -210,26 +253,41 @@ class File {
   Role role_ = Role::kStudents;
 };
 
-// The path a chain of symbolic links at `path` leads to (the last link's
-// target when that does not exist; on Windows, the link's name then), in
-// `out` of `cap` bytes.  False when the chain is too long or does not fit.
-bool ResolveLinks(const char* path, char* out, std::size_t cap);
+// The target of the symbolic link at `path` as the link holds it (relative
+// to the link's directory, or absolute), zero-terminated in `out` of `cap`
+// bytes: its length, or -1.  On Windows, where the system resolves links
+// itself, the full path of the file the whole chain leads to, or -1 when
+// that does not exist.
+long ReadLink(const char* path, char* out, std::size_t cap, Role role);
+// Whether `path` is absolute, so that a link's target replaces the path
+// instead of being joined to its directory.
+bool IsAbsolute(const char* path);
 // The directory part of `path` ("." for a bare name), in `out`.
 bool DirectoryOf(const char* path, char* out, std::size_t cap);
+// The last name of `path`: what follows its last separator.
+const char* BaseNameOf(const char* path);
 // Whether `c` separates the names of a path ('/', and '\\' on Windows).
 bool IsPathSeparator(char c);
-// The full path of `path` as GBK text, for naming a file to a person: from
-// the root, the links resolved where the file exists (else those of its
-// directory; on Windows the path is made full but its links are left as
-// they are), each character that GBK cannot hold shown as '?'.  Where no
-// full path can be found, `path` itself, converted alike.  False when it
-// does not fit `cap` bytes.
-bool DisplayPath(const char* path, char* out, std::size_t cap);
+// The full path of `path`, in the system's bytes, for naming a file to a
+// person: from the root, the links of its directory resolved and its last
+// name as it is, a link named as itself (on Windows the path is made full
+// but its links are left as they are).  Where no full path can be found,
+// `path` itself.  False when it does not fit `cap` bytes.
+bool FullPath(const char* path, char* out, std::size_t cap);
+// The character set of the system's paths: the locale's on POSIX, the ANSI
+// code page ("CP1252") on Windows.
+const char* PathCharset();
 
-bool Stat(const char* path, Info* info);          // follows links
-bool StatNoFollow(const char* path, Info* info);  // a link is not regular
-bool Exists(const char* path);                    // does not follow links
-bool CanWrite(const char* path);                  // with the effective ids
+// The name the system gives the kind of file system `path` is on ("ext4",
+// "vfat", "fuse.sshfs"; on Windows "NTFS", "exFAT"), in `out`; false when
+// it cannot be told.
+bool FileSystemOf(const char* path, char* out, std::size_t cap);
+
+// What the file at `path` is, to the program the role `role`.
+bool Stat(const char* path, Info* info, Role role);          // follows links
+bool StatNoFollow(const char* path, Info* info, Role role);  // a link is not regular
+bool Exists(const char* path, Role role);                    // does not follow links
+bool CanWrite(const char* path, Role role);                  // with the effective ids
 bool Remove(const char* path, Role role);
 // Puts `from` in place of `to` in one step.
 bool Replace(const char* from, const char* to, Role role);
@@ -238,7 +296,8 @@ bool Replace(const char* from, const char* to, Role role);
 bool SyncDirectory(const char* dir);
 // Calls `each` with every name in directory `dir` ("." and ".." not among
 // them); false when the directory cannot be read.
-bool ListDirectory(const char* dir, void (*each)(void* context, const char* name), void* context);
+bool ListDirectory(const char* dir, void (*each)(void* context, const char* name), void* context,
+                   Role role);
 
 // ---- Errors ----------------------------------------------------------------
 
@@ -248,17 +307,20 @@ bool LastErrorIsMissing();
 bool LastErrorIsBusy();         // a lock held by another
 bool LastErrorIsTaken();        // a new name exists already
 bool LastErrorIsUnsupported();  // the file system cannot do what was asked
+bool LastErrorIsLink();         // a symbolic link where no link is followed
+bool LastErrorIsNameTooLong();  // a name longer than the file system takes
 
 // ---- Test seam ---------------------------------------------------------------
 
-// Every file call above, and every write to standard output or error,
-// passes through the hook when one is set: it sees the call and the role,
-// and returns 0 to let the call go on or an error number to make it fail
-// with, which the caller then meets as it would the system's.  `bytes` is
-// the size of a read or write (in bytes, UTF-16 ones included); a hook may
-// shorten it (a short write) by storing a smaller value.  For kRandom it is
-// the number drawn, which a hook may replace, so that a test knows the names
-// of new files.
+// Every call above that touches a file (those of File, and those that take a
+// path or a role), and every write to standard output or error, passes
+// through the hook when one is set: it sees the call and the role, and
+// returns 0 to let the call go on or an error number to make it fail with,
+// which the caller then meets as it would the system's (for Refresh, which
+// cannot fail, a refusal skips it).  `bytes` is the size of a read or write
+// (in bytes, UTF-16 ones included); a hook may shorten it (a short write) by
+// storing a smaller value.  For kRandom it is the number drawn, which a hook
+// may replace, so that a test knows the names of new files.
 enum class Call {
   kOpen,
   kRead,
@@ -272,7 +334,16 @@ enum class Call {
   kSyncDir,
   kLink,
   kRandom,
-  kConsoleWrite
+  kConsoleWrite,
+  kInfo,  // File::GetInfo
+  kStat,  // Stat, StatNoFollow, Exists, CanWrite, FullPath, FileSystemOf
+  kReadLink,
+  kSetOwner,
+  kSetMode,
+  kSeek,
+  kList,  // ListDirectory
+  kRefresh,
+  kMark,  // File::RemoveWhenClosed
 };
 using FaultHook = int (*)(Call call, Role role, std::size_t* bytes);
 void SetFaultHook(FaultHook hook);

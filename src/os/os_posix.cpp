@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -22,7 +24,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "os/charset_name.h"
 #include "os/os.h"
 #include "os/seam.h"
 
@@ -81,6 +82,10 @@ bool LastErrorIsUnsupported() {
   // Kernels and file systems without O_TMPFILE answer in all three ways.
   return last_error == EOPNOTSUPP || last_error == EISDIR || last_error == EINVAL;
 }
+bool LastErrorIsLink() { return last_error == ELOOP; }
+bool LastErrorIsNameTooLong() { return last_error == ENAMETOOLONG; }
+
+System ThisSystem() { return System::kPosix; }
 
 // ---- Process ---------------------------------------------------------------
 
@@ -98,6 +103,50 @@ uint64_t RandomWord() {
   std::size_t drawn = static_cast<std::size_t>(word);
   if (hook != nullptr) hook(Call::kRandom, Role::kName, &drawn);
   return drawn;
+}
+
+uint32_t CreationMask() {
+  // The only way to read the mask sets it; one thread, so nobody sees the 077.
+  const mode_t mask = ::umask(077);
+  ::umask(mask);
+  return mask;
+}
+
+uint32_t ProcessId() { return static_cast<uint32_t>(::getpid()); }
+
+bool HostName(char* out, std::size_t cap) {
+  if (cap == 0 || ::gethostname(out, cap) != 0) return Fail();
+  out[cap - 1] = '\0';
+  return true;
+}
+
+bool ProcessAlive(uint32_t pid) {
+  // EPERM: it runs, as another user.
+  return pid != 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+bool UserName(uint32_t uid, char* out, std::size_t cap) {
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  char buf[1024];
+  if (::getpwuid_r(uid, &entry, buf, sizeof buf, &found) != 0 || found == nullptr) return false;
+  const std::size_t n = std::strlen(found->pw_name);
+  if (n + 1 > cap) return false;
+  std::memcpy(out, found->pw_name, n + 1);
+  return true;
+}
+
+uint64_t Now() {
+  timespec t;
+  ::clock_gettime(CLOCK_REALTIME, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
+}
+
+uint64_t StampUnitsPerSecond() { return 1000000000u; }
+
+void Pause(unsigned ms) {
+  timespec t{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+  ::nanosleep(&t, nullptr);
 }
 
 void PrepareProcess() {
@@ -204,13 +253,13 @@ File::~File() {
 bool File::Open(const char* path, Mode mode, Role role) {
   role_ = role;
   if (Injected(Call::kOpen, role_)) return false;
-  int flags = O_CLOEXEC | O_NONBLOCK;
+  int flags = O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
   switch (mode) {
     case Mode::kRead:
       flags |= O_RDONLY;
       break;
-    case Mode::kReadNoFollow:
-      flags |= O_RDONLY | O_NOFOLLOW;
+    case Mode::kReadWrite:
+      flags |= O_RDWR | O_APPEND;
       break;
     case Mode::kReadAppend:
       flags |= O_RDWR | O_CREAT | O_APPEND;
@@ -238,7 +287,14 @@ bool File::Create(const char* path, uint32_t mode, Role role) {
   // says the same once more.
   int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                   static_cast<mode_t>(mode & 0777));
-  if (fd < 0) return Fail();
+  if (fd < 0) {
+    // Some network file systems answer a name taken with a refusal of
+    // their own (sshfs: EPERM): what the name holds says which it was.
+    struct stat st;
+    const int err = errno;
+    errno = err != EEXIST && ::lstat(path, &st) == 0 ? EEXIST : err;
+    return Fail();
+  }
   handle_ = fd;
   return true;
 }
@@ -271,6 +327,7 @@ bool File::LinkAs(const char* path) {
 }
 
 bool File::RemoveWhenClosed(bool) {
+  if (Injected(Call::kMark, role_)) return false;
   last_error = EOPNOTSUPP;
   return false;
 }
@@ -300,7 +357,10 @@ bool File::WriteAll(const char* buf, std::size_t n) {
 
 bool File::Sync() {
   if (Injected(Call::kSync, role_)) return false;
-  return ::fsync(handle_) == 0 || Fail();
+  // A file system that cannot sync a file counts as done, as for a
+  // directory: what it can promise is told elsewhere.
+  return ::fsync(handle_) == 0 || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS ||
+         Fail();
 }
 
 void File::StartWriteback() {
@@ -315,12 +375,14 @@ bool File::Truncate(uint64_t length) {
 }
 
 bool File::Seek(uint64_t offset) {
+  if (Injected(Call::kSeek, role_)) return false;
   return ::lseek(handle_, static_cast<off_t>(offset), SEEK_SET) >= 0 || Fail();
 }
 
 namespace {
 void Fill(const struct stat& st, Info* info) {
   info->regular = S_ISREG(st.st_mode);
+  info->link = S_ISLNK(st.st_mode);
   info->size = static_cast<uint64_t>(st.st_size);
   info->mode = st.st_mode & 07777;
   info->uid = st.st_uid;
@@ -336,7 +398,24 @@ void Fill(const struct stat& st, Info* info) {
 }
 }  // namespace
 
+void File::Refresh() {
+  if (Injected(Call::kRefresh, role_)) return;
+  // A descriptor opened anew makes a FUSE file system (sshfs) fetch the
+  // file's attributes from its server, and a forced statx passes them to
+  // the kernel, which then holds the file's true size for every descriptor.
+  struct statx sx;
+  char self[64];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", handle_);
+  const int again = ::open(self, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (again >= 0) {
+    ::statx(again, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &sx);
+    ::close(again);
+  }
+  ::statx(handle_, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &sx);
+}
+
 bool File::GetInfo(Info* info) {
+  if (Injected(Call::kInfo, role_)) return false;
   struct stat st;
   if (::fstat(handle_, &st) != 0) return Fail();
   Fill(st, info);
@@ -344,10 +423,14 @@ bool File::GetInfo(Info* info) {
 }
 
 bool File::SetOwner(uint32_t uid, uint32_t gid) {
+  if (Injected(Call::kSetOwner, role_)) return false;
   return ::fchown(handle_, uid, gid) == 0 || Fail();
 }
 
-bool File::SetMode(uint32_t mode) { return ::fchmod(handle_, mode & 0777) == 0 || Fail(); }
+bool File::SetMode(uint32_t mode) {
+  if (Injected(Call::kSetMode, role_)) return false;
+  return ::fchmod(handle_, mode & 0777) == 0 || Fail();
+}
 
 bool File::Lock(bool wait) {
   if (Injected(Call::kLock, role_)) return false;
@@ -369,126 +452,132 @@ bool File::Close() {
 
 bool IsPathSeparator(char c) { return c == '/'; }
 
-bool ResolveLinks(const char* path, char* out, std::size_t cap) {
-  std::size_t len = std::strlen(path);
-  if (len + 1 > cap) return false;
-  std::memcpy(out, path, len + 1);
-  for (int hops = 0; hops < 40; ++hops) {
-    char target[4096];
-    ssize_t n = ::readlink(out, target, sizeof target - 1);
-    if (n < 0) return errno == EINVAL || errno == ENOENT || Fail();  // not a link: done
-    target[n] = '\0';
-    if (target[0] == '/') {
-      if (static_cast<std::size_t>(n) + 1 > cap) return false;
-      std::memcpy(out, target, static_cast<std::size_t>(n) + 1);
-      continue;
-    }
-    // A relative target is relative to the link's own directory, which for
-    // a bare name is the working directory.
-    if (std::strchr(out, '/') == nullptr) {
-      if (static_cast<std::size_t>(n) + 1 > cap) return false;
-      std::memcpy(out, target, static_cast<std::size_t>(n) + 1);
-      continue;
-    }
-    char dir[4096];
-    if (!DirectoryOf(out, dir, sizeof dir)) return false;
-    std::size_t d = std::strlen(dir);
-    if (d + 1 + static_cast<std::size_t>(n) + 1 > cap) return false;
-    char joined[4096];
-    std::memcpy(joined, dir, d + 1);
-    joined[d] = '/';
-    std::memcpy(joined + d + 1, target, static_cast<std::size_t>(n) + 1);
-    std::memcpy(out, joined, d + 1 + static_cast<std::size_t>(n) + 1);
+long ReadLink(const char* path, char* out, std::size_t cap, Role role) {
+  if (Injected(Call::kReadLink, role)) return -1;
+  if (cap == 0) return -1;
+  const ssize_t n = ::readlink(path, out, cap - 1);
+  if (n < 0) return Fail(), -1;
+  // A target that fills the buffer may have been cut off.
+  if (static_cast<std::size_t>(n) == cap - 1) {
+    last_error = ENAMETOOLONG;
+    return -1;
   }
-  errno = ELOOP;
-  return Fail();
+  out[n] = '\0';
+  return n;
 }
 
-namespace {
+bool IsAbsolute(const char* path) { return path[0] == '/'; }
 
-// `from`, a path in the locale's character set, as GBK in `out`, with '?'
-// for each character that has no GBK form.
-bool PathToGbk(const char* from, char* out, std::size_t cap) {
-  const std::size_t n = std::strlen(from);
-  const char* codeset = LocaleCharset();
-  const Charset set = CharsetNamed(codeset);
-  Converter to_gbk;
-  // Without a converter the bytes are shown as they are.
-  if (codeset[0] == '\0' || !to_gbk.Open("GBK", codeset)) {
-    if (n + 1 > cap) return false;
-    std::memcpy(out, from, n + 1);
-    return true;
+bool FullPath(const char* path, char* out, std::size_t cap) {
+  if (Injected(Call::kStat, Role::kShown)) return false;
+  const char* base = BaseNameOf(path);
+  const bool names_directory =
+      base[0] == '\0' || std::strcmp(base, ".") == 0 || std::strcmp(base, "..") == 0;
+  // The full path of the directory, and the last name as it is: a link is
+  // named as itself, not as the file it leads to.
+  char full[4096];
+  char dir[4096];
+  const std::size_t base_len = std::strlen(base);
+  std::size_t len = 0;
+  if (names_directory ? ::realpath(path, full) != nullptr
+                      : DirectoryOf(path, dir, sizeof dir) && ::realpath(dir, full) != nullptr &&
+                            (len = std::strlen(full)) + 1 + base_len + 1 <= sizeof full) {
+    if (!names_directory) {
+      if (len > 1) full[len++] = '/';
+      std::memcpy(full + len, base, base_len + 1);
+    }
+  } else if (std::strlen(path) + 1 <= sizeof full) {
+    std::memcpy(full, path, std::strlen(path) + 1);
+  } else {
+    return false;
   }
-  if (cap == 0) return false;
-  const bool utf8 = set == Charset::kUtf8;
-  std::size_t at = 0;
-  std::size_t made = 0;
-  while (at < n) {
-    if (made + 1 >= cap) return false;
-    std::size_t used = 0;
-    std::size_t wrote = 0;
-    Converter::Result r =
-        to_gbk.Convert(from + at, n - at, &used, out + made, cap - 1 - made, &wrote);
-    at += used;
-    made += wrote;
-    if (r == Converter::Result::kDone) break;
-    if (r == Converter::Result::kFull || made + 1 >= cap) return false;
-    // One mark for the character: its first byte and, in UTF-8, the rest.
-    out[made++] = '?';
-    do {
-      ++at;
-    } while (utf8 && at < n && (static_cast<unsigned char>(from[at]) & 0xC0) == 0x80);
-  }
-  out[made] = '\0';
+  const std::size_t n = std::strlen(full);
+  if (n + 1 > cap) return false;
+  std::memcpy(out, full, n + 1);
   return true;
 }
 
-}  // namespace
+const char* PathCharset() { return LocaleCharset(); }
 
-bool DisplayPath(const char* path, char* out, std::size_t cap) {
-  char full[4096];
-  if (::realpath(path, full) == nullptr) {
-    // A file that is not there: the full path of its directory, and its name.
-    char dir[4096];
-    const char* base = path;
-    for (const char* p = path; *p != '\0'; ++p) {
-      if (*p == '/') base = p + 1;
+bool FileSystemOf(const char* path, char* out, std::size_t cap) {
+  if (Injected(Call::kStat, Role::kShown)) return false;
+  struct stat st;
+  if (::stat(path, &st) != 0) return Fail();
+  // The mount whose device is the file's, in the system's table of mounts:
+  // "id parent major:minor root point options... - type source options".
+  const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Fail();
+  char device[32];
+  const int device_len =
+      std::snprintf(device, sizeof device, "%u:%u ", ::major(st.st_dev), ::minor(st.st_dev));
+  char buf[1 << 16];
+  std::size_t have = 0;
+  bool found = false;
+  for (;;) {
+    const ssize_t n = ::read(fd, buf + have, sizeof buf - 1 - have);
+    if (n > 0) have += static_cast<std::size_t>(n);
+    buf[have] = '\0';
+    char* end = std::strrchr(buf, '\n');
+    if (end == nullptr) {
+      if (n <= 0 || have == sizeof buf - 1) break;
+      continue;
     }
-    const std::size_t base_len = std::strlen(base);
-    std::size_t len = 0;
-    if (DirectoryOf(path, dir, sizeof dir) && ::realpath(dir, full) != nullptr &&
-        (len = std::strlen(full)) + 1 + base_len + 1 <= sizeof full) {
-      if (len > 1) full[len++] = '/';
-      std::memcpy(full + len, base, base_len + 1);
-    } else if (std::strlen(path) + 1 <= sizeof full) {
-      std::memcpy(full, path, std::strlen(path) + 1);
-    } else {
-      return false;
+    *end = '\0';
+    for (char* line = buf; line != nullptr && !found;) {
+      char* next = std::strchr(line, '\n');
+      if (next != nullptr) *next++ = '\0';
+      const char* type = std::strstr(line, " - ");
+      // The third field.
+      const char* field = std::strchr(line, ' ');
+      if (field != nullptr) field = std::strchr(field + 1, ' ');
+      if (field != nullptr &&
+          std::strncmp(field + 1, device, static_cast<std::size_t>(device_len)) == 0 &&
+          type != nullptr) {
+        type += 3;
+        const std::size_t len = std::strcspn(type, " ");
+        if (len + 1 <= cap) {
+          std::memcpy(out, type, len);
+          out[len] = '\0';
+          found = true;
+        }
+      }
+      line = next;
     }
+    const std::size_t used = static_cast<std::size_t>(end + 1 - buf);
+    std::memmove(buf, end + 1, have - used);
+    have -= used;
+    if (found || n <= 0) break;
   }
-  return PathToGbk(full, out, cap);
+  ::close(fd);
+  return found;
 }
 
-bool Stat(const char* path, Info* info) {
+bool Stat(const char* path, Info* info, Role role) {
+  if (Injected(Call::kStat, role)) return false;
   struct stat st;
   if (::stat(path, &st) != 0) return Fail();
   Fill(st, info);
   return true;
 }
 
-bool StatNoFollow(const char* path, Info* info) {
+bool StatNoFollow(const char* path, Info* info, Role role) {
+  if (Injected(Call::kStat, role)) return false;
   struct stat st;
   if (::lstat(path, &st) != 0) return Fail();
   Fill(st, info);
   return true;
 }
 
-bool Exists(const char* path) {
+bool Exists(const char* path, Role role) {
+  if (Injected(Call::kStat, role)) return false;
   struct stat st;
   return ::lstat(path, &st) == 0;
 }
 
-bool CanWrite(const char* path) { return ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0; }
+bool CanWrite(const char* path, Role role) {
+  if (Injected(Call::kStat, role)) return false;
+  return ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0 || Fail();
+}
 
 bool Remove(const char* path, Role role) {
   if (Injected(Call::kRemove, role)) return false;
@@ -510,7 +599,9 @@ bool SyncDirectory(const char* dir) {
   return ok;
 }
 
-bool ListDirectory(const char* dir, void (*each)(void* context, const char* name), void* context) {
+bool ListDirectory(const char* dir, void (*each)(void* context, const char* name), void* context,
+                   Role role) {
+  if (Injected(Call::kList, role)) return false;
   int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Fail();
   // getdents64 reads into our own buffer: no allocation, unlike opendir.

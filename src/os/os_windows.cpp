@@ -5,11 +5,14 @@
 // output code page is not 936 is spoken to in UTF-16 (ReadConsoleW,
 // WriteConsoleW): LocaleCharset() then says "UTF-16LE" and the terminal
 // layer above converts, as it does for a UTF-8 terminal elsewhere.
+#define _CRT_RAND_S
 #include <malloc.h>
+#include <stdlib.h>
 #include <windows.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <new>
@@ -49,6 +52,12 @@ bool Fail() {
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
       last_error = EEXIST;
+      break;
+    case ERROR_FILENAME_EXCED_RANGE:
+      last_error = ENAMETOOLONG;
+      break;
+    case ERROR_CANT_RESOLVE_FILENAME:
+      last_error = ELOOP;
       break;
     default:
       last_error = EIO;
@@ -132,28 +141,87 @@ BOOL WINAPI OnControl(DWORD) {
 char out_carry[3][2];
 int out_carried[3] = {0, 0, 0};
 
+// A person at the console ends the input as Windows' C runtime reads one:
+// with Ctrl-Z at the start of a line, then Enter.  The console itself hands
+// the program that character (0x1A) like any other, so the rule is kept
+// here.  Elsewhere on a line Ctrl-Z stays a character, as 0x1A is anywhere
+// in a pipe or a file, which end by themselves.  Where a line starts is
+// followed across reads, since the console gives a line longer than the
+// buffer in pieces; once ended, the console stays ended, as a file does.
+bool typed_line_starts = true;
+bool typed_ended = false;
+
+// How many of the `count` characters just read from the console come before
+// the line that starts with Ctrl-Z, if one does; the rest of that read is
+// the line's, and dropped with it.  A GBK byte and a UTF-16 unit of 0x1A or
+// a line break are always those characters, never part of another.
+template <typename Unit>
+std::size_t BeforeTypedEnd(const Unit* p, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (typed_line_starts && p[i] == 0x1A) {
+      typed_ended = true;
+      return i;
+    }
+    typed_line_starts = p[i] == '\n';
+  }
+  return count;
+}
+
 }  // namespace
 
 bool LastErrorIsUnsupported() { return last_error == EOPNOTSUPP; }
+bool LastErrorIsLink() { return last_error == ELOOP; }
+bool LastErrorIsNameTooLong() { return last_error == ENAMETOOLONG; }
+
+System ThisSystem() { return System::kWindows; }
 
 // ---- Process ---------------------------------------------------------------
 
 uint32_t UserId() { return 0; }
 
 uint64_t RandomWord() {
-  // Mixed from the clock, the process and a count (splitmix64): names that
+  // The system's random numbers (RtlGenRandom, behind rand_s): names that
   // CREATE_NEW then makes sure are new.
-  static uint64_t count = 0;
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  uint64_t z = static_cast<uint64_t>(now.QuadPart) ^ (uint64_t{GetCurrentProcessId()} << 40) ^
-               (++count * 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  std::size_t drawn = static_cast<std::size_t>(z ^ (z >> 31));
+  unsigned int halves[2] = {0, 0};
+  rand_s(&halves[0]);
+  rand_s(&halves[1]);
+  std::size_t drawn = static_cast<std::size_t>(uint64_t{halves[0]} << 32 | halves[1]);
   if (hook != nullptr) hook(Call::kRandom, Role::kName, &drawn);
   return drawn;
 }
+
+// Permission bits are the directory's business here.
+uint32_t CreationMask() { return 0; }
+
+uint32_t ProcessId() { return GetCurrentProcessId(); }
+
+bool HostName(char* out, std::size_t cap) {
+  DWORD n = static_cast<DWORD>(cap);
+  return GetComputerNameExA(ComputerNameDnsHostname, out, &n) || Fail();
+}
+
+bool ProcessAlive(uint32_t pid) {
+  HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  // Refused: it runs, as another user.
+  if (h == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD code = 0;
+  const bool running = GetExitCodeProcess(h, &code) && code == STILL_ACTIVE;
+  CloseHandle(h);
+  return running;
+}
+
+// Files report no owner here (UserId).
+bool UserName(uint32_t, char*, std::size_t) { return false; }
+
+uint64_t Now() {
+  FILETIME t;
+  GetSystemTimePreciseAsFileTime(&t);
+  return (uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime;
+}
+
+uint64_t StampUnitsPerSecond() { return 10000000u; }
+
+void Pause(unsigned ms) { Sleep(ms); }
 
 void PrepareProcess() {
   const DWORD ids[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
@@ -191,6 +259,8 @@ void AdviseHugePages(void*, std::size_t) {}
 
 long ReadStream(Stream s, char* buf, std::size_t n) {
   HANDLE h = Handle(s);
+  const bool console = IsConsole(h);
+  if (console && typed_ended) return 0;
   if (Wide(s)) {
     // UTF-16LE bytes, as the terminal layer reads them.
     if (n < 2) return 0;
@@ -198,10 +268,9 @@ long ReadStream(Stream s, char* buf, std::size_t n) {
     DWORD units = 0;
     DWORD want = static_cast<DWORD>(n / 2 < 2048 ? n / 2 : 2048);
     if (!ReadConsoleW(h, wide, want, &units, nullptr)) return Fail(), -1;
-    // A lone Ctrl-Z at the start of a line is the end of the input.
-    if (units == 0 || (units >= 1 && wide[0] == 0x1A)) return 0;
-    std::memcpy(buf, wide, units * 2);
-    return static_cast<long>(units * 2);
+    const std::size_t kept = BeforeTypedEnd(wide, units);
+    std::memcpy(buf, wide, kept * 2);
+    return static_cast<long>(kept * 2);
   }
   DWORD got = 0;
   if (!ReadFile(h, buf, static_cast<DWORD>(n > 1u << 30 ? 1u << 30 : n), &got, nullptr)) {
@@ -209,6 +278,7 @@ long ReadStream(Stream s, char* buf, std::size_t n) {
     if (GetLastError() == ERROR_BROKEN_PIPE) return 0;
     return Fail(), -1;
   }
+  if (console) return static_cast<long>(BeforeTypedEnd(buf, got));
   return static_cast<long>(got);
 }
 
@@ -258,97 +328,83 @@ const char* LocaleCharset() {
 
 namespace {
 
-// The sets the converter knows: code page 54936 (GB18030) is not one the
-// program asks for.
-bool Known(Charset s) { return s != Charset::kGb18030 && s != Charset::kOther; }
+// UTF-16LE, in which the console is read and written, as a code page of its
+// own: the system's calls take it as wide characters.
+constexpr UINT kUtf16 = 1200;
 
-// The bytes of the character at `p` in set `s`: its length, 0 when it is
-// cut short by the end, -1 when it is no character.
-int CharLength(Charset s, const unsigned char* p, std::size_t n) {
-  switch (s) {
+// The code page a character set's name stands for; 0 for one the system has
+// none for.  "CP1252" is how PathCharset names the ANSI code page.
+UINT CodePageNamed(const char* name) {
+  switch (CharsetNamed(name)) {
     case Charset::kGbk:
-      if (p[0] < 0x80) return 1;
-      if (p[0] == 0x80 || p[0] == 0xFF) return -1;
-      return n < 2 ? 0 : 2;
-    case Charset::kUtf8: {
-      int len = p[0] < 0x80                    ? 1
-                : p[0] >= 0xF0 && p[0] <= 0xF4 ? 4
-                : p[0] >= 0xE0                 ? 3
-                : p[0] >= 0xC2 && p[0] < 0xE0  ? 2
-                                               : -1;
-      if (len < 0) return -1;
-      for (int i = 1; i < len; ++i) {
-        if (static_cast<std::size_t>(i) >= n) return 0;
-        if ((p[i] & 0xC0) != 0x80) return -1;
-      }
-      return len;
-    }
-    case Charset::kUtf16Le: {
-      if (n < 2) return 0;
-      unsigned unit = p[0] | p[1] << 8;
-      if (unit >= 0xD800 && unit < 0xDC00) {
-        if (n < 4) return 0;
-        unsigned low = p[2] | p[3] << 8;
-        return low >= 0xDC00 && low < 0xE000 ? 4 : -1;
-      }
-      return unit >= 0xDC00 && unit < 0xE000 ? -1 : 2;
-    }
-    case Charset::kAscii:
-      return p[0] < 0x80 ? 1 : -1;
+      return 936;
     case Charset::kGb18030:
+      return 54936;
+    case Charset::kUtf8:
+      return CP_UTF8;
+    case Charset::kUtf16Le:
+      return kUtf16;
+    case Charset::kAscii:
+      return 20127;
     case Charset::kOther:
-      return -1;
+      break;
+  }
+  if ((name[0] != 'C' && name[0] != 'c') || (name[1] != 'P' && name[1] != 'p')) return 0;
+  UINT cp = 0;
+  const char* p = name + 2;
+  for (; *p >= '0' && *p <= '9' && cp < 100000; ++p) cp = cp * 10 + static_cast<UINT>(*p - '0');
+  return *p == '\0' && IsValidCodePage(cp) ? cp : 0;
+}
+
+// The wide characters of the one character at `p` of code page `cp`: their
+// count (1 or 2), with its bytes in *len; 0 when the input ends inside it,
+// -1 when it is none.  Told by the system alone: the shortest run of bytes
+// it takes for a character.
+int DecodeOne(UINT cp, const char* p, std::size_t n, wchar_t wide[2], std::size_t* len) {
+  if (cp == kUtf16) {
+    for (int units = 1; units <= 2; ++units) {
+      if (n < 2u * static_cast<unsigned>(units)) return 0;
+      std::memcpy(wide, p, 2u * static_cast<unsigned>(units));
+      // One unit alone is a character, or the first half of a pair.
+      if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, units, nullptr, 0, nullptr,
+                              nullptr) > 0) {
+        *len = 2u * static_cast<unsigned>(units);
+        return units;
+      }
+    }
+    return -1;
+  }
+  for (std::size_t bytes = 1; bytes <= 4; ++bytes) {
+    if (bytes > n) return 0;
+    const int units =
+        MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, p, static_cast<int>(bytes), wide, 2);
+    if (units > 0) {
+      *len = bytes;
+      return units;
+    }
   }
   return -1;
 }
 
-// One character to UTF-16; the count of units, 0 when it has none.
-int Decode(Charset s, const char* p, int len, wchar_t* out) {
-  switch (s) {
-    case Charset::kGbk:
-      return MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, p, len, out, 2);
-    case Charset::kUtf8:
-      return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, p, len, out, 2);
-    case Charset::kUtf16Le:
-      std::memcpy(out, p, static_cast<std::size_t>(len));
-      return len / 2;
-    case Charset::kAscii:
-      out[0] = static_cast<wchar_t>(p[0]);
-      return 1;
-    case Charset::kGb18030:
-    case Charset::kOther:
-      return 0;
+// The wide characters `w` in code page `cp`: their bytes, 0 when they have
+// no form there.
+int EncodeOne(UINT cp, const wchar_t* w, int units, char* out, int cap) {
+  if (cp == kUtf16) {
+    if (2 * units > cap) return 0;
+    std::memcpy(out, w, 2u * static_cast<unsigned>(units));
+    return 2 * units;
   }
-  return 0;
-}
-
-// UTF-16 to one character of set `s`; its bytes, 0 when it has no form there.
-int Encode(Charset s, const wchar_t* w, int units, char* out) {
-  switch (s) {
-    case Charset::kGbk: {
-      BOOL lost = FALSE;
-      int n = WideCharToMultiByte(936, 0, w, units, out, 4, nullptr, &lost);
-      return lost ? 0 : n;
-    }
-    case Charset::kUtf8:
-      return WideCharToMultiByte(CP_UTF8, 0, w, units, out, 4, nullptr, nullptr);
-    case Charset::kUtf16Le:
-      std::memcpy(out, w, static_cast<std::size_t>(units) * 2);
-      return units * 2;
-    case Charset::kAscii:
-      if (units != 1 || w[0] >= 0x80) return 0;
-      out[0] = static_cast<char>(w[0]);
-      return 1;
-    case Charset::kGb18030:
-    case Charset::kOther:
-      return 0;
+  if (cp == CP_UTF8 || cp == 54936) {
+    return WideCharToMultiByte(cp, WC_ERR_INVALID_CHARS, w, units, out, cap, nullptr, nullptr);
   }
-  return 0;
+  BOOL lost = FALSE;
+  const int n = WideCharToMultiByte(cp, WC_NO_BEST_FIT_CHARS, w, units, out, cap, nullptr, &lost);
+  return lost ? 0 : n;
 }
 
 struct Pair {
-  Charset from;
-  Charset to;
+  UINT from;
+  UINT to;
 };
 
 }  // namespace
@@ -356,9 +412,9 @@ struct Pair {
 Converter::~Converter() { delete static_cast<Pair*>(handle_); }
 
 bool Converter::Open(const char* to, const char* from) {
-  const Charset t = CharsetNamed(to);
-  const Charset f = CharsetNamed(from);
-  if (!Known(t) || !Known(f)) return false;
+  const UINT t = CodePageNamed(to);
+  const UINT f = CodePageNamed(from);
+  if (t == 0 || f == 0) return false;
   handle_ = new (std::nothrow) Pair{f, t};
   return handle_ != nullptr;
 }
@@ -369,20 +425,18 @@ Converter::Result Converter::Convert(const char* in, std::size_t n, std::size_t*
   *used = 0;
   *made = 0;
   while (*used < n) {
-    const auto* p = reinterpret_cast<const unsigned char*>(in + *used);
-    int len = CharLength(pair.from, p, n - *used);
-    if (len == 0) return Result::kIncomplete;
-    if (len < 0) return Result::kInvalid;
     wchar_t wide[2];
-    int units = Decode(pair.from, in + *used, len, wide);
-    if (units == 0) return Result::kInvalid;
+    std::size_t len = 0;
+    const int units = DecodeOne(pair.from, in + *used, n - *used, wide, &len);
+    if (units == 0) return Result::kIncomplete;
+    if (units < 0) return Result::kInvalid;
     char bytes[8];
-    int k = Encode(pair.to, wide, units, bytes);
-    if (k == 0) return Result::kInvalid;
+    const int k = EncodeOne(pair.to, wide, units, bytes, sizeof bytes);
+    if (k <= 0) return Result::kInvalid;
     if (*made + static_cast<std::size_t>(k) > cap) return Result::kFull;
     std::memcpy(out + *made, bytes, static_cast<std::size_t>(k));
     *made += static_cast<std::size_t>(k);
-    *used += static_cast<std::size_t>(len);
+    *used += len;
   }
   return Result::kDone;
 }
@@ -399,17 +453,30 @@ File::~File() {
   if (handle_ != kNoFileHandle) CloseHandle(handle_);
 }
 
+namespace {
+
+// Whether `h` is a symbolic link or a junction: reparse points that name
+// another file.  Others (a file kept in the cloud, a deduplicated one) are
+// files like any other, which their drivers serve.
+bool NamesAnotherFile(HANDLE h) {
+  FILE_ATTRIBUTE_TAG_INFO tag;
+  return GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) &&
+         (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+         IsReparseTagNameSurrogate(tag.ReparseTag);
+}
+
+}  // namespace
+
 bool File::Open(const char* path, Mode mode, Role role) {
   role_ = role;
   if (Injected(Call::kOpen, role_)) return false;
   DWORD access = GENERIC_READ;
   DWORD disposition = OPEN_EXISTING;
-  DWORD flags = 0;
   switch (mode) {
     case Mode::kRead:
       break;
-    case Mode::kReadNoFollow:
-      flags = FILE_FLAG_OPEN_REPARSE_POINT;
+    case Mode::kReadWrite:
+      access = GENERIC_READ | FILE_APPEND_DATA | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
       break;
     case Mode::kReadAppend:
       access = GENERIC_READ | FILE_APPEND_DATA | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
@@ -423,9 +490,24 @@ bool File::Open(const char* path, Mode mode, Role role) {
       access = GENERIC_READ | GENERIC_WRITE;
       break;
   }
-  HANDLE h = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, disposition, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  // Opened as itself first: a link is refused, not followed.
+  HANDLE h = CreateFileA(path, access, share, nullptr, disposition,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return Fail();
+  FILE_ATTRIBUTE_TAG_INFO tag;
+  if (GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) &&
+      (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    const bool link = IsReparseTagNameSurrogate(tag.ReparseTag);
+    CloseHandle(h);
+    if (link) {
+      last_error = ELOOP;
+      return false;
+    }
+    // Opened through its driver, which the flag above would have passed by.
+    h = CreateFileA(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return Fail();
+  }
   handle_ = h;
   return true;
 }
@@ -460,6 +542,7 @@ bool File::LinkAs(const char*) {
 // A file marked so cannot be opened by others, and goes with the last
 // handle, even when the process is terminated.
 bool File::RemoveWhenClosed(bool remove) {
+  if (Injected(Call::kMark, role_)) return false;
   FILE_DISPOSITION_INFO disposition;
   disposition.DeleteFile = remove ? TRUE : FALSE;
   return SetFileInformationByHandle(handle_, FileDispositionInfo, &disposition,
@@ -517,6 +600,7 @@ bool File::Truncate(uint64_t length) {
 }
 
 bool File::Seek(uint64_t offset) {
+  if (Injected(Call::kSeek, role_)) return false;
   LARGE_INTEGER to;
   to.QuadPart = static_cast<LONGLONG>(offset);
   return SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN) || Fail();
@@ -526,10 +610,10 @@ namespace {
 bool InfoOf(HANDLE h, Info* info) {
   BY_HANDLE_FILE_INFORMATION fi;
   if (!GetFileInformationByHandle(h, &fi)) return Fail();
-  // A link opened as itself (kReadNoFollow, StatNoFollow) is no regular file.
-  info->regular =
-      GetFileType(h) == FILE_TYPE_DISK &&
-      !(fi.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+  // A link opened as itself (StatNoFollow) is no regular file.
+  info->link = NamesAnotherFile(h);
+  info->regular = GetFileType(h) == FILE_TYPE_DISK &&
+                  !(fi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !info->link;
   info->size = (uint64_t{fi.nFileSizeHigh} << 32) | fi.nFileSizeLow;
   info->mode = (fi.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   info->uid = 0;
@@ -548,6 +632,7 @@ bool InfoOf(HANDLE h, Info* info) {
 }  // namespace
 
 bool File::GetInfo(Info* info) {
+  if (Injected(Call::kInfo, role_)) return false;
   if (GetFileType(handle_) != FILE_TYPE_DISK) {
     *info = Info{};
     return true;
@@ -555,10 +640,12 @@ bool File::GetInfo(Info* info) {
   return InfoOf(handle_, info);
 }
 
+void File::Refresh() { Injected(Call::kRefresh, role_); }
+
 // Owners and permission bits are the file system's business on Windows: a
 // file replaced in its directory takes that directory's rights.
-bool File::SetOwner(uint32_t, uint32_t) { return true; }
-bool File::SetMode(uint32_t) { return true; }
+bool File::SetOwner(uint32_t, uint32_t) { return !Injected(Call::kSetOwner, role_); }
+bool File::SetMode(uint32_t) { return !Injected(Call::kSetMode, role_); }
 
 bool File::Lock(bool wait) {
   if (Injected(Call::kLock, role_)) return false;
@@ -580,42 +667,68 @@ bool File::Close() {
 
 bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 
-// Windows follows links when a file is opened; a name that is a link is
-// replaced by the full path of the file it leads to, so that the files kept
-// beside it are beside that file.  Any other name is used as it is.
-bool ResolveLinks(const char* path, char* out, std::size_t cap) {
-  std::size_t len = std::strlen(path);
-  if (len + 1 > cap) return false;
-  std::memcpy(out, path, len + 1);
-  DWORD attributes = GetFileAttributesA(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    return true;
-  }
+// Windows resolves a chain of links itself: what the link holds may be a
+// path of its own kind (a volume's name), so the whole chain is followed
+// by the system and the file it leads to named by its full path, beside
+// which the files kept with it go.
+long ReadLink(const char* path, char* out, std::size_t cap, Role role) {
+  if (Injected(Call::kReadLink, role)) return -1;
   HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  // A link to nothing yet: the name stands for the file it will make.
-  if (h == INVALID_HANDLE_VALUE) return true;
+  if (h == INVALID_HANDLE_VALUE) return Fail(), -1;
   DWORD n = GetFinalPathNameByHandleA(h, out, static_cast<DWORD>(cap),
                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (n == 0) Fail();
   CloseHandle(h);
-  if (n == 0 || n >= cap) std::memcpy(out, path, len + 1);
-  return n < cap;
+  if (n == 0) return -1;
+  if (n >= cap) {
+    last_error = ENAMETOOLONG;
+    return -1;
+  }
+  return static_cast<long>(n);
 }
 
-bool DisplayPath(const char* path, char* out, std::size_t cap) {
-  wchar_t wide[4096];
-  wchar_t full[4096];
-  const wchar_t* shown = wide;
-  if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide, 4096) == 0) return false;
-  DWORD n = GetFullPathNameW(wide, 4096, full, nullptr);
-  if (n > 0 && n < 4096) shown = full;
+bool IsAbsolute(const char* path) {
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  return IsPathSeparator(path[0]) ||
+         (letter(path[0]) && path[1] == ':' && IsPathSeparator(path[2]));
+}
+
+bool FullPath(const char* path, char* out, std::size_t cap) {
+  if (Injected(Call::kStat, Role::kShown)) return false;
+  char full[4096];
+  const char* shown = path;
+  const DWORD n = GetFullPathNameA(path, sizeof full, full, nullptr);
+  if (n > 0 && n < sizeof full) shown = full;
   // A link resolved by its handle is named with the prefix of long paths.
-  if (std::wcsncmp(shown, L"\\\\?\\", 4) == 0) shown += 4;
-  return cap <= 0x7FFFFFFF &&
-         WideCharToMultiByte(936, 0, shown, -1, out, static_cast<int>(cap), "?", nullptr) > 0;
+  if (std::strncmp(shown, "\\\\?\\", 4) == 0) shown += 4;
+  const std::size_t len = std::strlen(shown);
+  if (len + 1 > cap) return false;
+  std::memmove(out, shown, len + 1);
+  return true;
 }
 
-bool Stat(const char* path, Info* info) {
+const char* PathCharset() {
+  static char name[16];
+  std::snprintf(name, sizeof name, "CP%u", GetACP());
+  return name;
+}
+
+bool FileSystemOf(const char* path, char* out, std::size_t cap) {
+  if (Injected(Call::kStat, Role::kShown)) return false;
+  HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return Fail();
+  wchar_t name[MAX_PATH + 1];
+  const bool got =
+      GetVolumeInformationByHandleW(h, nullptr, 0, nullptr, nullptr, nullptr, name, MAX_PATH + 1);
+  CloseHandle(h);
+  return got && cap <= 0x7FFFFFFF &&
+         WideCharToMultiByte(CP_ACP, 0, name, -1, out, static_cast<int>(cap), nullptr, nullptr) > 0;
+}
+
+bool Stat(const char* path, Info* info, Role role) {
+  if (Injected(Call::kStat, role)) return false;
   HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return Fail();
@@ -624,7 +737,8 @@ bool Stat(const char* path, Info* info) {
   return ok;
 }
 
-bool StatNoFollow(const char* path, Info* info) {
+bool StatNoFollow(const char* path, Info* info, Role role) {
+  if (Injected(Call::kStat, role)) return false;
   HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
                          nullptr);
@@ -634,9 +748,12 @@ bool StatNoFollow(const char* path, Info* info) {
   return ok;
 }
 
-bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const char* path, Role role) {
+  return !Injected(Call::kStat, role) && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
 
-bool CanWrite(const char* path) {
+bool CanWrite(const char* path, Role role) {
+  if (Injected(Call::kStat, role)) return false;
   DWORD a = GetFileAttributesA(path);
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_READONLY);
 }
@@ -656,7 +773,9 @@ bool SyncDirectory(const char*) {
   return !Injected(Call::kSyncDir, Role::kDirectory) || last_error == EINVAL;
 }
 
-bool ListDirectory(const char* dir, void (*each)(void* context, const char* name), void* context) {
+bool ListDirectory(const char* dir, void (*each)(void* context, const char* name), void* context,
+                   Role role) {
+  if (Injected(Call::kList, role)) return false;
   char pattern[MAX_PATH + 3];
   std::size_t n = std::strlen(dir);
   if (n + 3 > sizeof pattern) {

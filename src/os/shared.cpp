@@ -42,6 +42,8 @@ const char* RoleName(Role role) {
       return "export-temp";
     case Role::kExportLock:
       return "export-lock";
+    case Role::kLockFile:
+      return "lock-file";
     case Role::kDirectory:
       return "directory";
     case Role::kConsole:
@@ -50,8 +52,18 @@ const char* RoleName(Role role) {
       return "stderr";
     case Role::kName:
       return "name";
+    case Role::kShown:
+      return "shown";
   }
   return "?";
+}
+
+const char* BaseNameOf(const char* path) {
+  const char* base = path;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (IsPathSeparator(*p)) base = p + 1;
+  }
+  return base;
 }
 
 bool DirectoryOf(const char* path, char* out, std::size_t cap) {

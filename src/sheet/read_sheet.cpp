@@ -2,10 +2,10 @@
 
 #include <string_view>
 
+#include "charset/gbk.h"
 #include "console/input.h"
 #include "console/reader.h"
-#include "files/students_text.h"
-#include "files/unicode.h"
+#include "files/students/students_text.h"
 #include "sheet/csv_cells.h"
 #include "sheet/row_scan.h"
 
@@ -41,8 +41,8 @@ bool Names(const TextCell& cell, SheetColumn* column) {
   if (!cell.any || cell.length > cell.cap || cell.inner_blank || cell.bad_gbk) return false;
   char utf8[kHeadingCap * 3];
   std::size_t made = 0;
-  if (unicode::Utf8Of(std::string_view(cell.keep, cell.length), utf8, &made) !=
-      unicode::Answer::kFound) {
+  if (charset::Utf8Of(std::string_view(cell.keep, cell.length), utf8, &made) !=
+      charset::Answer::kFound) {
     return false;
   }
   return ColumnNamed(std::string_view(utf8, made), column);
@@ -134,12 +134,12 @@ SheetFault ReadColumnCell(CsvCursor& c, SheetColumn column, bool gbk_names, node
       // file's names were made GBK character by character on the way in.
       char utf8[kMaxName * 3];
       std::size_t made = 0;
-      switch (unicode::Utf8Of(std::string_view(r->name, cell.length), utf8, &made)) {
-        case unicode::Answer::kFound:
+      switch (charset::Utf8Of(std::string_view(r->name, cell.length), utf8, &made)) {
+        case charset::Answer::kFound:
           return SheetFault::kNone;
-        case unicode::Answer::kNone:
+        case charset::Answer::kNone:
           return SheetFault::kNameNotGbk;
-        case unicode::Answer::kUnavailable:
+        case charset::Answer::kUnavailable:
           return SheetFault::kNoMemory;
       }
       return SheetFault::kNone;

@@ -20,7 +20,7 @@
 
 #include <cstddef>
 
-#include "files/encoding.h"
+#include "files/students/encoding.h"
 #include "list/node.h"
 #include "os/os.h"
 #include "sheet/columns.h"

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "base/words.h"
+#include "charset/gbk.h"
 #include "console/read_float.h"
 #include "console/reader.h"
-#include "files/unicode.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ constexpr float kTen[] = {1e0f, 1e1f, 1e2f};
   if (gbk_names && beyond_ascii) {
     char utf8[3 * kMaxName];
     std::size_t made = 0;
-    if (unicode::Utf8Of(std::string_view(p, length), utf8, &made) != unicode::Answer::kFound) {
+    if (charset::Utf8Of(std::string_view(p, length), utf8, &made) != charset::Answer::kFound) {
       return false;
     }
   }

@@ -21,7 +21,7 @@ struct SheetLayout {
 // signed run of at most ten digits (a score as ScanPlainDecimal takes it),
 // the name one word of 1 to 19 bytes of ASCII and GBK characters, not
 // beginning with an apostrophe, and with `gbk_names` one the system
-// converts (unicode::Utf8Of).  The record is then what the cell readers make of the
+// converts (charset::Utf8Of).  The record is then what the cell readers make of the
 // row, and `at` moves past its line end, one line on.  Returns false,
 // leaving `at`, for any other row; fields of `r` may have been written,
 // which the cell readers then write again.  The caller takes the bytes

@@ -3,7 +3,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "files/unicode.h"
+#include "base/decimal.h"
+#include "charset/gbk.h"
 #include "list/row.h"
 #include "sheet/columns.h"
 
@@ -61,7 +62,7 @@ void PutName(Pieces& out, std::string_view utf8) {
   if (quoted) out.Put('"');
 }
 
-void PutCount(Pieces& out, long long n) { out.Took(FormatCount(n, out.end())); }
+void PutCount(Pieces& out, long long n) { out.Took(DecimalOf(n, out.end())); }
 
 // The score as the record row shows it, without the row's padding.
 void PutScore(Pieces& out, float score) {
@@ -93,10 +94,10 @@ SheetWriting WriteSheet(const node* head, ByteSink sink, void* context) {
   for (const node* r = head; r != nullptr; r = r->next) {
     char utf8[kMaxNameUtf8 + 3];
     std::size_t made = 0;
-    const unicode::Answer name =
-        unicode::Utf8Of(std::string_view(r->name, NameLength(*r)), utf8, &made);
-    if (name != unicode::Answer::kFound) {
-      result.end = name == unicode::Answer::kNone ? SheetWriting::End::kNameNotGbk
+    const charset::Answer name =
+        charset::Utf8Of(std::string_view(r->name, NameLength(*r)), utf8, &made);
+    if (name != charset::Answer::kFound) {
+      result.end = name == charset::Answer::kNone ? SheetWriting::End::kNameNotGbk
                                                   : SheetWriting::End::kNoMemory;
       result.record = r;
       return result;

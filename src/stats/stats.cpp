@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/decimal.h"
 #include "list/query.h"
 #include "list/row.h"
 
@@ -36,7 +37,7 @@ namespace {
 void WriteCount(Console& io, text::Id label, int32_t n) {
   char number[24];
   io.Write(label);
-  io.Write(std::string_view(number, FormatCount(n, number)));
+  io.Write(std::string_view(number, DecimalOf(n, number)));
   io.out.Put('\n');
 }
 

@@ -110,6 +110,10 @@ constexpr Entry kTexts[] = {
     {kCommasNotAppended, "行无法读取（各字段之间应以空格分隔，而不是逗号），未追加任何记录"},
     {kNameNotGbkLoaded, "行的姓名含有GBK无法表示的字符，只载入了此前的记录"},
     {kNameNotGbkNotAppended, "行的姓名含有GBK无法表示的字符，未追加任何记录"},
+    {kMarkedNotUtf8Loaded, "行不是UTF-8编码，文件开头却有UTF-8的BOM标记，只载入了此前的记录"},
+    {kMarkedNotUtf8NotAppended, "行不是UTF-8编码，文件开头却有UTF-8的BOM标记，未追加任何记录"},
+    {kAfterRecordLoaded, "行在一条记录之后的内容无法读取，只载入了到那条记录为止的记录"},
+    {kAfterRecordNotAppended, "行在一条记录之后的内容无法读取，未追加任何记录"},
     {kNameNoUtf8, "学号为"},
     {kNameNoUtf8End, "的记录的姓名不是有效的GBK文字，无法写入UTF-8编码的学生文件，未追加任何记录"},
     {kUtf16File, "Student_information.txt是UTF-16 "},
@@ -123,9 +127,13 @@ constexpr Entry kTexts[] = {
     {kExportFailed, "无法写入文件Student_information.csv，原文件保持不变"},
     {kAppendFailed, "无法写入文件Student_information.txt，原文件保持不变"},
     {kClearFailed, "无法清空文件Student_information.txt"},
+    {kExportNotCreated, "无法创建文件Student_information.csv，未导出任何记录"},
+    {kAppendNotCreated, "无法创建文件Student_information.txt，未追加任何记录"},
+    {kClearNotCreated, "无法创建文件Student_information.txt"},
     {kExportInPlaceFailed, "写入文件Student_information.csv时出错，该文件可能不完整"},
     {kStudentsBusy, "Student_information.txt正被另一个会话使用，等待其完成…"},
     {kExportBusy, "Student_information.csv正被另一个会话使用，等待其完成…"},
+    {kStaleLock, "{}是已结束的会话（主机{}，进程{}）留下的锁文件，已删除"},
     {kJournalStale, "Student_information.txt与中断的追加日志"},
     {kJournalStaleEnd, "不符，两者均未改动，请检查后删除该日志"},
     {kRecoveryFailed, "无法完成上次中断的追加，"},
@@ -133,22 +141,54 @@ constexpr Entry kTexts[] = {
     {kUntrustedIgnored, "不是可信的追加日志，未予采用，已原样保留"},
     {kUntrustedNotAppended, "不是可信的追加日志，已原样保留，未追加任何记录"},
     {kUntrustedNotCleared, "不是可信的追加日志，已原样保留，未清空Student_information.txt"},
+    {kSpentJournal, "追加日志{}已无用处，但无法删除；请目录{}的所有者{}删除它"},
+    {kSpentNotAppended,
+     "追加日志{}已无用处但无法删除，占用着追加日志的名称，未追加任何记录；请目录{}的所有者{}"
+     "删除它"},
+    {kJournalOtherBytes,
+     "文件系统读回的追加日志{}与写入时不同，Student_information.txt与该日志均未改动"},
+    {kAppendOtherBytes,
+     "文件系统读回的字节与写入的不同，Student_information.txt保持不变，未追加任何记录"},
+    {kRefusedLink, "{}是其他用户在共享目录中建立的符号链接，未予跟随"},
+    {kRefusedTooManyLinks, "{}的符号链接超过40层"},
+    {kRefusedLinkLoop, "{}的符号链接构成循环"},
+    {kRefusedNotRegular, "{}不是普通文件"},
+    {kRefusedOthersFile, "{}属于共享目录中的另一用户，不予改写"},
+    {kRefusedDenied, "没有权限读取{}"},
+    {kEndNotAppended, "，未追加任何记录"},
+    {kEndNotCleared, "，未清空Student_information.txt"},
+    {kEndNotExported, "，未导出任何记录"},
+    {kEndListEmpty, "，当前链表为空"},
 
     {kStatusLoaded, "已从{}载入{}条记录"},
     {kStatusNotFound, "在目录{}中没有找到{}，当前链表为空"},
     {kStatusNotRead, "无法读取{}，当前链表为空"},
+    {kStatusNothingLoaded, "没有从{}载入任何记录，当前链表为空"},
     {kStatusExported, "已把{}行写入{}；学生文件未改动，保存到学生文件请选8再选2"},
     {kStatusAppended, "已向{}追加{}行，没有跳过的记录"},
     {kStatusAppendedSkipped,
-     "已向{}追加{}行，跳过学号已在文件中的{}行；按链表原样保存：先选8再选3，再选8再选2"},
+     "已向{}追加{}行，跳过{}行：其学号已在文件中，或与链表中前面的记录重复"},
+    {kStatusAppendedPart, "已向{}追加{}行"},
+    {kSkippedSame, "，跳过文件中已有的相同记录{}行"},
+    {kSkippedChanged, "，跳过{}行：学号{}在文件中已有不同的记录"},
+    {kSkippedRepeated, "，跳过{}行：学号{}与链表中前面的记录重复，同一学号只保存第一条"},
+    {kSaveListWhole, "；按链表原样保存：先选8再选3，再选8再选2"},
+    {kNumbersComma, "、"},
+    {kNumbersMore, "等"},
     {kStatusCleared, "学生文件{}现在是空文件"},
+    {kStatusFileSystem, "{}所在的{}文件系统不能保证断电或直接拔出时改动完整，拔出前请先安全弹出"},
     {kStatusUnsaved, "链表自上次载入或保存以来的改动没有保存"},
+    {kUnsavedRecords, "链表中有{}条记录不在学生文件中：学号{}"},
+    {kUnsavedAlsoGone, "；另有{}条删除的记录仍在学生文件中"},
+    {kUnsavedOnlyGone, "链表中删除的{}条记录仍在学生文件中"},
+    {kQuitAgain, "；再输入0即退出，不保存"},
     {kStatusNoSuchChoice,
      "一级菜单没有{}；可选：0退出 1创建 2打印 3插入 4删除 5查找 6统计 7销毁 8写入文件 9排序 "
      "-1显示菜单"},
 
+    {kHelpUsage, "用法：student-records [--help | --version]\n"},
+    {kHelpUsageWindows, "用法：student-records [--help | /? | --version]\n"},
     {kHelp,
-     "用法：student-records [--help | --version]\n"
      "用数字菜单管理一个学生记录链表（学号、姓名、性别、年龄、成绩）。\n"
      "程序把两个文件保存在当前目录中：\n"
      "  Student_information.txt  学生文件：1-4载入，8-2追加，8-3清空\n"
@@ -168,7 +208,13 @@ constexpr Entry kTexts[] = {
      "  9   按学号排序（菜单中未列出）\n"
      "  -1  再次显示菜单（菜单中未列出）\n"
      "追加只比较学号。要把整个链表存为学生文件：先选8再选3清空，再选8再选2追加。\n"
-     "详见 man student-records。\n"},
+     "在终端上，追加后会说明跳过了哪些记录；退出会丢失记录时先提示，再选0才退出。\n"},
+    {kHelpEnd, "详见 man student-records。\n"},
+    {kHelpEndWindows,
+     "压缩包中的三个文件放在同一个文件夹里：\n"
+     "  student-records.exe  本程序\n"
+     "  使用说明.txt         详细的使用说明\n"
+     "  LICENSE.txt          许可证（MIT）\n"},
     {kVersion, "student-records " STUDENTS_VERSION "\n"
                "Copyright (c) 2026 The student-records authors\n"
                "MIT许可证：可自由使用、复制、修改和分发，不提供任何担保。\n"},

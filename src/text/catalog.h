@@ -78,6 +78,10 @@ enum Id : int {
   kCommasNotAppended,
   kNameNotGbkLoaded,
   kNameNotGbkNotAppended,
+  kMarkedNotUtf8Loaded,
+  kMarkedNotUtf8NotAppended,
+  kAfterRecordLoaded,
+  kAfterRecordNotAppended,
   // A name to be appended to a UTF-8 file that is no GBK text: then its
   // student number, then kNameNoUtf8End.
   kNameNoUtf8,
@@ -94,9 +98,13 @@ enum Id : int {
   kExportFailed,
   kAppendFailed,
   kClearFailed,
+  kExportNotCreated,  // the same three, for a file that was not there
+  kAppendNotCreated,
+  kClearNotCreated,
   kExportInPlaceFailed,
   kStudentsBusy,
   kExportBusy,
+  kStaleLock,     // filled with the lock file's path, its holder's computer and process
   kJournalStale,  // then the journal's path, then kJournalStaleEnd
   kJournalStaleEnd,
   kRecoveryFailed,  // then the journal's path, then kRecoveryFailedEnd
@@ -106,21 +114,61 @@ enum Id : int {
   kUntrustedIgnored,
   kUntrustedNotAppended,
   kUntrustedNotCleared,
+  // A journal of no more use that cannot be removed, filled with its path,
+  // its directory and the directory's owner: once a session, and when it
+  // stops an append.
+  kSpentJournal,
+  kSpentNotAppended,
+  // The file system gave back other bytes than were written, of a journal
+  // (its path) or of the students file during an append.
+  kJournalOtherBytes,
+  kAppendOtherBytes,
+  // What stands at a name and is not used (files/names.h): a subject filled
+  // with the path, then one of the endings that say what did not happen.
+  kRefusedLink,
+  kRefusedTooManyLinks,
+  kRefusedLinkLoop,
+  kRefusedNotRegular,
+  kRefusedOthersFile,
+  kRefusedDenied,  // after a load only
+  kEndNotAppended,
+  kEndNotCleared,
+  kEndNotExported,
+  kEndListEmpty,  // a status line after a load
 
   // Status lines on standard error at a terminal (console/status.h), each as
   // a line; every "{}" is filled in, in order, as the comment says.
   kStatusLoaded,           // the path of the students file, the records loaded
   kStatusNotFound,         // the directory searched, the name not found there
   kStatusNotRead,          // the path of a students file that could not be read
+  kStatusNothingLoaded,    // the path of a students file read and refused whole
   kStatusExported,         // the rows written, the path of the export file
   kStatusAppended,         // the path of the students file, the rows appended
-  kStatusAppendedSkipped,  // the same, then the rows skipped
+  kStatusAppendedSkipped,  // the same, then the rows skipped, not told apart
+  kStatusAppendedPart,     // the path of the students file, the rows appended; then:
+  kSkippedSame,            //   the rows the file holds as they are
+  kSkippedChanged,         //   the rows whose number the file holds otherwise, some numbers
+  kSkippedRepeated,        //   the rows whose number repeats, some numbers
+  kSaveListWhole,          //   how to save the list as it is
+  kNumbersComma,           // between two numbers named
+  kNumbersMore,            // after the numbers named, when there are more
   kStatusCleared,          // the path of the students file
+  kStatusFileSystem,       // a file's path, its file system's name, which promises less
   kStatusUnsaved,          // at the end: the list changed since it was saved
+  kUnsavedRecords,         // what a quit loses: records not in the file, some numbers
+  kUnsavedAlsoGone,        //   then records deleted that the file still holds
+  kUnsavedOnlyGone,        //   or only those
+  kQuitAgain,              // after one of them: 0 again quits
   kStatusNoSuchChoice,     // the number typed at the main prompt
 
-  // The command line: --help, --version, an argument not known.
+  // The command line: --help, --version, an argument not known.  --help is
+  // its usage line, then kHelp, then its end, each of those two as the
+  // system has it.
+  kHelpUsage,
+  kHelpUsageWindows,  // with /?, which Windows' own programs take
   kHelp,
+  kHelpEnd,         // where to read more: the manual page
+  kHelpEndWindows,  // what came with the program in its zip
   kVersion,
   kBadArgumentStart,  // then the argument
   kBadArgumentEnd,    // as a line

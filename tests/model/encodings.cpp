@@ -105,6 +105,13 @@ ModelText ReadStudentsText(const std::string& file) {
     }
     const int len = Sequence(file, i);
     if (len < 0) {
+      if (t.first_not_utf8_line == 0) {
+        t.first_not_utf8_line = 1;
+        for (std::size_t j = 0; j < t.gbk.size(); ++j) {
+          t.first_not_utf8_line +=
+              t.gbk[j] == '\r' || (t.gbk[j] == '\n' && (j == 0 || t.gbk[j - 1] != '\r'));
+        }
+      }
       t.gbk += '\xFF';
       i += static_cast<std::size_t>(-len);
       continue;

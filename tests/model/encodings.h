@@ -14,6 +14,9 @@ struct ModelText {
   // of bytes that are no UTF-8).
   std::string gbk;
   std::size_t bom = 0;  // bytes of byte-order mark before the text
+  // After a byte-order mark, the line of the first bytes that are no UTF-8
+  // (0: none).
+  long first_not_utf8_line = 0;
 };
 
 // A UTF-8 byte-order mark: UTF-8; a UTF-16 one: not read; else valid UTF-8

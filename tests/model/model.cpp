@@ -156,6 +156,14 @@ struct Texts {
       Gbk("学生文件第%ld行无法读取（各字段之间应以空格分隔，而不是逗号），未追加任何记录\n");
   std::string not_gbk = Gbk("学生文件第%ld行的姓名含有GBK无法表示的字符，只载入了此前的记录\n");
   std::string not_gbk_append = Gbk("学生文件第%ld行的姓名含有GBK无法表示的字符，未追加任何记录\n");
+  std::string not_utf8 =
+      Gbk("学生文件第%ld行不是UTF-8编码，文件开头却有UTF-8的BOM标记，只载入了此前的记录\n");
+  std::string not_utf8_append =
+      Gbk("学生文件第%ld行不是UTF-8编码，文件开头却有UTF-8的BOM标记，未追加任何记录\n");
+  std::string after_record =
+      Gbk("学生文件第%ld行在一条记录之后的内容无法读取，只载入了到那条记录为止的记录\n");
+  std::string after_record_append =
+      Gbk("学生文件第%ld行在一条记录之后的内容无法读取，未追加任何记录\n");
   std::string no_utf8 =
       Gbk("学号为%d的记录的姓名不是有效的GBK文字，无法写入UTF-8编码的学生文件，未追加任何记录\n");
   std::string utf16 =
@@ -166,11 +174,15 @@ struct Texts {
   std::string cut_short = Gbk("学生文件的最后一条记录不完整，未追加任何记录\n");
   // Status lines, without their line break; %s and %d as named.
   std::string loaded = "已从%s载入%d条记录";
+  std::string nothing_loaded = "没有从%s载入任何记录，当前链表为空";
   std::string not_here = "在目录%s中没有找到Student_information.txt，当前链表为空";
   std::string exported = "已把%d行写入%s；学生文件未改动，保存到学生文件请选8再选2";
   std::string appended = "已向%s追加%d行，没有跳过的记录";
-  std::string skipped =
-      "已向%s追加%d行，跳过学号已在文件中的%d行；按链表原样保存：先选8再选3，再选8再选2";
+  std::string appended_part = "已向%s追加%d行";
+  std::string skipped_same = "，跳过文件中已有的相同记录%d行";
+  std::string skipped_changed = "，跳过%d行：学号%s在文件中已有不同的记录";
+  std::string skipped_repeated = "，跳过%d行：学号%s与链表中前面的记录重复，同一学号只保存第一条";
+  std::string save_whole = "；按链表原样保存：先选8再选3，再选8再选2";
   std::string cleared = "学生文件%s现在是空文件";
   std::string unsaved = "链表自上次载入或保存以来的改动没有保存";
   std::string no_such =
@@ -206,24 +218,34 @@ struct BadRecord {
   long line = 0;  // where it starts
   bool commas = false;
   bool not_gbk = false;
+  bool not_utf8 = false;      // not_gbk for bytes that are no UTF-8 after a mark
+  bool after_record = false;  // on the line where a record ended
 };
 
 // Reads records from a students file's text as the loader does.
 FileRead ParseStudents(const ModelText& text, std::vector<Rec>* recs, BadRecord* why) {
   Reader r{text.gbk};
   const bool marks = text.kind == ModelText::kUtf8 || text.kind == ModelText::kUtf8WithBom;
+  long ended_on = 0;  // the line the last record's score is on
   for (;;) {
     Rec rec{0, "", 0, 0, 0.0f};
     r.SkipWs();
     const long line = r.LineHere();
     const bool commas = r.CommaAhead();
+    long name_line = 0;
     Reader::Got g = r.Int(&rec.id);
     if (g == Reader::kEnd) return FileRead::kAll;
     auto bad = [&] {
-      *why = {line, commas, g == Reader::kNotGbk};
+      const bool not_gbk = g == Reader::kNotGbk;
+      *why = {
+          line, commas, not_gbk,
+          not_gbk && text.kind == ModelText::kUtf8WithBom && text.first_not_utf8_line == name_line,
+          line == ended_on};
       return FileRead::kBadLine;
     };
     if (g != Reader::kOk) return bad();
+    r.SkipWs();
+    name_line = r.LineHere();
     g = r.Name(&rec.name, marks);
     if (g == Reader::kOk) g = r.Int(&rec.sex);
     if (g == Reader::kOk) g = r.Int(&rec.age);
@@ -234,6 +256,7 @@ FileRead ParseStudents(const ModelText& text, std::vector<Rec>* recs, BadRecord*
     }
     if (g != Reader::kOk) return bad();
     recs->push_back(rec);
+    ended_on = r.LineHere();
     r.SkipWs();
   }
 }
@@ -368,16 +391,60 @@ class Session {
     const ModelText text = ReadStudentsText(*txt_);
     if (text.kind == ModelText::kUtf16Le || text.kind == ModelText::kUtf16Be) {
       out_ += Format(t.utf16, text.kind == ModelText::kUtf16Le ? "LE" : "BE");
+      saved_ = Keys(list_);
+      if (dir_) Say(Format(t.nothing_loaded, PathOf(kStudents).c_str()));
+      return;
     } else if (text.gbk.empty()) {
       out_ += t.empty_file;
     } else {
       BadRecord why;
       if (ParseStudents(text, &list_, &why) == FileRead::kBadLine) {
-        out_ += Format(why.not_gbk ? t.not_gbk : why.commas ? t.commas : t.bad_line, why.line);
+        out_ += Format(why.not_utf8       ? t.not_utf8
+                       : why.not_gbk      ? t.not_gbk
+                       : why.commas       ? t.commas
+                       : why.after_record ? t.after_record
+                                          : t.bad_line,
+                       why.line);
       }
     }
     saved_ = Keys(list_);
     if (dir_) Say(Format(t.loaded, PathOf(kStudents).c_str(), static_cast<int>(list_.size())));
+  }
+
+  // What a students file is written in.
+  struct Form {
+    ModelText::Kind kind;
+    bool crlf;
+  };
+
+  // Whether the last line break among the last 4096 bytes of the text of
+  // `file`, after its mark, is a CR LF.
+  static bool LastLineEndIsCrLf(const std::string& file, std::size_t bom) {
+    const std::size_t from = file.size() - bom > 4096 ? file.size() - 4096 : bom;
+    const std::size_t nl = file.rfind('\n');
+    return nl != std::string::npos && nl >= from && nl > bom && file[nl - 1] == '\r';
+  }
+
+  // The encoding and line ends of a file that reads whole, if it holds text.
+  static std::optional<Form> FormOf(const std::string& file) {
+    const ModelText text = ReadStudentsText(file);
+    if (text.kind == ModelText::kUtf16Le || text.kind == ModelText::kUtf16Be) return std::nullopt;
+    std::vector<Rec> recs;
+    BadRecord why;
+    if (ParseStudents(text, &recs, &why) != FileRead::kAll || file.size() <= text.bom) {
+      return std::nullopt;
+    }
+    return Form{text.kind, LastLineEndIsCrLf(file, text.bom)};
+  }
+
+  // The numbers of up to three records, as a status line names them.
+  static std::string Named(const std::vector<int32_t>& ids) {
+    std::string s;
+    for (std::size_t i = 0; i < ids.size() && i < 3; ++i) {
+      if (i > 0) s += "、";
+      s += std::to_string(ids[i]);
+    }
+    return ids.size() > 3 ? s + "等" : s;
   }
 
   void Append() {
@@ -397,9 +464,11 @@ class Session {
       f = ParseStudents(text, &in_file, &why);
     }
     if (f == FileRead::kBadLine) {
-      out_ += Format(why.not_gbk  ? t.not_gbk_append
-                     : why.commas ? t.commas_append
-                                  : t.bad_line_append,
+      out_ += Format(why.not_utf8       ? t.not_utf8_append
+                     : why.not_gbk      ? t.not_gbk_append
+                     : why.commas       ? t.commas_append
+                     : why.after_record ? t.after_record_append
+                                        : t.bad_line_append,
                      why.line);
       return;
     }
@@ -409,18 +478,36 @@ class Session {
     }
     std::set<int32_t> ids;
     for (const Rec& r : in_file) ids.insert(r.id);
+    // At a terminal, a file this session emptied gets what it was written
+    // in, and rows end as the file's own do.
+    ModelText::Kind kind = text.kind;
+    bool crlf = dir_ && LastLineEndIsCrLf(*txt_, text.bom);
+    const bool refill = dir_ && cleared_ && txt_->empty();
+    if (refill) {
+      kind = cleared_->kind;
+      crlf = cleared_->crlf;
+    }
     std::string rows;
     // A UTF-8 file gets UTF-8 rows, or none when a name has no UTF-8 form.
-    const bool utf8 = text.kind == ModelText::kUtf8 || text.kind == ModelText::kUtf8WithBom;
+    const bool utf8 = kind == ModelText::kUtf8 || kind == ModelText::kUtf8WithBom;
     std::optional<int32_t> no_utf8;
     int appended = 0;
+    std::vector<Rec> written;
+    std::vector<bool> held;
     for (const Rec& r : list_) {
-      if (!ids.insert(r.id).second) continue;
+      if (!ids.insert(r.id).second) {
+        held.push_back(false);
+        continue;
+      }
+      held.push_back(true);
+      written.push_back(r);
       ++appended;
+      std::string row = Row(r);
+      if (crlf) row.insert(row.size() - 1, "\r");
       if (!utf8) {
-        rows += Row(r);
-      } else if (std::optional<std::string> row = ToUtf8(Row(r))) {
-        rows += *row;
+        rows += row;
+      } else if (std::optional<std::string> u = ToUtf8(row)) {
+        rows += *u;
       } else if (!no_utf8) {
         no_utf8 = r.id;
       }
@@ -430,15 +517,53 @@ class Session {
       return;
     }
     if (!rows.empty()) {
-      if (txt_->size() > text.bom && !Space(txt_->back())) *txt_ += "\n";
+      if (txt_->size() > text.bom && !Space(txt_->back())) *txt_ += crlf ? "\r\n" : "\n";
+      if (refill && kind == ModelText::kUtf8WithBom) *txt_ += "\xEF\xBB\xBF";
       *txt_ += rows;
+      if (refill) cleared_.reset();
     }
-    saved_ = Keys(list_);
     if (!dir_) return;
+    // What was skipped, told apart: a row the file holds after the append;
+    // a number another record has in the file; a repeat of an earlier one.
+    std::set<std::string> file_rows;
+    for (const Rec& r : in_file) file_rows.insert(Row(r));
+    for (const Rec& r : written) file_rows.insert(Row(r));
+    int same = 0;
+    std::vector<int32_t> changed, repeated;
+    std::set<int32_t> seen;
+    std::vector<Rec> kept;
+    for (std::size_t i = 0; i < list_.size(); ++i) {
+      const Rec& r = list_[i];
+      const bool first = seen.insert(r.id).second;
+      if (held[i]) {
+        kept.push_back(r);
+      } else if (file_rows.count(Row(r)) > 0) {
+        ++same;
+        kept.push_back(r);
+      } else if (first) {
+        changed.push_back(r.id);
+      } else {
+        repeated.push_back(r.id);
+      }
+    }
+    saved_ = Keys(kept);
     const int skipped = static_cast<int>(list_.size()) - appended;
     const std::string path = PathOf(kStudents);
-    Say(skipped == 0 ? Format(t.appended, path.c_str(), appended)
-                     : Format(t.skipped, path.c_str(), appended, skipped));
+    if (skipped == 0) {
+      Say(Format(t.appended, path.c_str(), appended));
+      return;
+    }
+    std::string line = Format(t.appended_part, path.c_str(), appended);
+    if (same > 0) line += Format(t.skipped_same, same);
+    if (!changed.empty()) {
+      line += Format(t.skipped_changed, static_cast<int>(changed.size()), Named(changed).c_str());
+    }
+    if (!repeated.empty()) {
+      line +=
+          Format(t.skipped_repeated, static_cast<int>(repeated.size()), Named(repeated).c_str());
+    }
+    if (!changed.empty()) line += t.save_whole;
+    Say(line);
   }
 
   void Insert(int how) {
@@ -592,6 +717,8 @@ class Session {
         }
         if (m2 == 2) Append();
         if (m2 == 3) {
+          // At a terminal the next append writes what the file was written in.
+          if (dir_ && txt_ && !txt_->empty()) cleared_ = FormOf(*txt_);
           txt_ = "";
           saved_.clear();
           if (dir_) Say(Format(t.cleared, PathOf(kStudents).c_str()));
@@ -611,7 +738,9 @@ class Session {
   std::optional<std::string> dir_;
   std::string out_;
   std::vector<Rec> list_;
-  std::vector<Key> saved_;                                   // the records last loaded or saved
+  std::vector<Key> saved_;  // the records the file holds as they are, as last seen
+  // What the file was written in when this session emptied it, if it read.
+  std::optional<Form> cleared_;
   std::vector<std::pair<std::size_t, std::string>> status_;  // where in out_, and the line
   bool ended_ = false;
 };

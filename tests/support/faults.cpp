@@ -35,6 +35,24 @@ const char* Kind(os::Call call) {
       return "random";
     case os::Call::kConsoleWrite:
       return "write";
+    case os::Call::kInfo:
+      return "info";
+    case os::Call::kStat:
+      return "stat";
+    case os::Call::kReadLink:
+      return "readlink";
+    case os::Call::kSetOwner:
+      return "chown";
+    case os::Call::kSetMode:
+      return "chmod";
+    case os::Call::kSeek:
+      return "seek";
+    case os::Call::kList:
+      return "list";
+    case os::Call::kRefresh:
+      return "refresh";
+    case os::Call::kMark:
+      return "mark";
   }
   return "?";
 }
@@ -73,8 +91,14 @@ void InjectFaults::Shorten(const std::string& name, std::size_t bytes) {
   rules_.push_back({name, 0, 0, bytes});
 }
 
-long CountCalls(const std::vector<std::string>& calls, const std::string& name) {
-  return std::count(calls.begin(), calls.end(), name);
+long CountCalls(const std::vector<std::string>& calls, const std::string& name,
+                const std::string& until) {
+  long n = 0;
+  for (const std::string& c : calls) {
+    if (!until.empty() && c == until) break;
+    if (c == name) ++n;
+  }
+  return n;
 }
 
 void InjectFaults::Draw(std::vector<uint64_t> numbers) {

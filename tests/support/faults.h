@@ -43,5 +43,7 @@ class InjectFaults {
   std::size_t drawn_ = 0;
 };
 
-// The calls named `name` among `calls`.
-long CountCalls(const std::vector<std::string>& calls, const std::string& name);
+// The calls named `name` among `calls`; with `until`, only those before the
+// first call named so.
+long CountCalls(const std::vector<std::string>& calls, const std::string& name,
+                const std::string& until = "");

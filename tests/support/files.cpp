@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "support/faults.h"
@@ -15,6 +17,8 @@
 void PutFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
+
+void WaitPastTheStampsResolution() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
 
 std::optional<std::string> GetFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -39,11 +43,12 @@ std::string CommittedJournal(const std::string& students, const std::string& lis
   const std::optional<std::string> before = GetFile(kTxt);
   PutFile(kTxt, students);
   {
-    // The first write to the file fails, and so does cutting it back: the
-    // journal stays, committed, with the file untouched.
+    // The first write to the file fails, and so does removing the journal
+    // that the append gives up: it stays, committed, with the file
+    // untouched.
     InjectFaults stop;
     stop.Fail("write students");
-    stop.Fail("truncate students");
+    stop.Fail("remove journal");
     RunSession(list + "8 2 0");
   }
   std::optional<std::string> journal = GetFile(kJournal);

@@ -9,6 +9,10 @@ inline constexpr char kCsv[] = "Student_information.csv";
 inline constexpr char kJournal[] = "Student_information.txt-journal";
 
 void PutFile(const std::string& path, const std::string& bytes);
+// Waits until a file just written is older than its stamps' resolution (a
+// coarse clock's tick), so that a load right after may keep its numbers for
+// an append: a file changed within it is read again.
+void WaitPastTheStampsResolution();
 // The file's bytes, or nullopt when it does not exist.
 std::optional<std::string> GetFile(const std::string& path);
 // Names in the working directory, sorted.

@@ -53,13 +53,14 @@ bool ToStatus(void* t, const char* buf, std::size_t n) {
 
 }  // namespace
 
-AtTerminal RunSessionAtTerminal(std::string_view input, bool status_fails) {
+AtTerminal RunSessionAtTerminal(std::string_view input, bool status_fails, bool typed) {
   const long live = LiveNodes();
   Terminal t{{}, input, status_fails};
   {
     Console io(Typed, &t, ToOutput, &t);
     Output status(ToStatus, &t);
     io.status = &status;
+    io.typed = typed;
     EXPECT_EQ(RunMenu(io), 0);
     io.out.Flush();
   }

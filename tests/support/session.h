@@ -18,8 +18,10 @@ struct AtTerminal {
   std::string screen;
 };
 // With `status_fails`, every write of a status line fails, as on a
-// standard error that is gone.
-AtTerminal RunSessionAtTerminal(std::string_view input, bool status_fails = false);
+// standard error that is gone.  With `typed`, standard input is the
+// terminal too: a person types the input.
+AtTerminal RunSessionAtTerminal(std::string_view input, bool status_fails = false,
+                                bool typed = false);
 
 // Input that makes the current list by tail insertion, from records given as
 // "id name" (sex 1, age 20, score 80 each) or as whole "id name sex age score".

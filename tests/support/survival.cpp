@@ -72,7 +72,11 @@ long TempSize(pid_t pid, const std::string& dir) {
 }
 
 bool ExportAndAtMostALeftover(const std::string& listing) {
-  const std::string alone = std::string(kCsv) + " ";
+  std::string alone = std::string(kCsv) + " ";
+  // The lock file of the export killed, which the next start or export
+  // removes.
+  const std::string lock = std::string(kCsv) + "-lock ";
+  if (listing.rfind(alone + lock, 0) == 0) alone += lock;
   if (listing == alone) return true;
   const std::string temp = std::string(kCsv) + ".tmp";
   return listing.rfind(alone + temp, 0) == 0 &&

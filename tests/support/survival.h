@@ -29,7 +29,8 @@ bool WaitFor(const std::function<bool()>& ready, pid_t pid);
 long TempSize(pid_t pid, const std::string& dir);
 
 // Whether `listing` (as ListDir gives it) is the export file alone, or the
-// export file and one temporary file a kill left beside it.
+// export file and what a kill left beside it: its lock file, one temporary
+// file, or both.
 bool ExportAndAtMostALeftover(const std::string& listing);
 
 // A test that starts the program on input files of its own.

@@ -111,6 +111,49 @@ inline const std::string kUntrustedNotCleared =
     Gbk("Student_information.txt-journal不是可信的追加日志，已原样保留，"
         "未清空Student_information.txt\n");
 
+// What stands at one of the names and is not used: what it is, then what
+// did not happen (on standard output for an append, a clear or an export;
+// after a load, a status line, with the full path).
+namespace refused {
+inline std::string Link(const std::string& path) {
+  return Gbk(path + "是其他用户在共享目录中建立的符号链接，未予跟随");
+}
+inline std::string TooManyLinks(const std::string& path) {
+  return Gbk(path + "的符号链接超过40层");
+}
+inline std::string LinkLoop(const std::string& path) { return Gbk(path + "的符号链接构成循环"); }
+inline std::string NotRegular(const std::string& path) { return Gbk(path + "不是普通文件"); }
+inline std::string OthersFile(const std::string& path) {
+  return Gbk(path + "属于共享目录中的另一用户，不予改写");
+}
+inline std::string Denied(const std::string& path) { return Gbk("没有权限读取" + path); }
+inline const std::string kNotAppended = Gbk("，未追加任何记录\n");
+inline const std::string kNotCleared = Gbk("，未清空Student_information.txt\n");
+inline const std::string kNotExported = Gbk("，未导出任何记录\n");
+inline const std::string kListEmpty = Gbk("，当前链表为空\n");
+}  // namespace refused
+
+// A journal of no more use that cannot be removed: once a session, and when
+// it stops an append.  The path of the journal, its directory, its owner.
+inline std::string SpentJournal(const std::string& journal, const std::string& dir,
+                                const std::string& owner) {
+  return Gbk("追加日志" + journal + "已无用处，但无法删除；请目录" + dir + "的所有者" + owner +
+             "删除它\n");
+}
+inline std::string SpentNotAppended(const std::string& journal, const std::string& dir,
+                                    const std::string& owner) {
+  return Gbk("追加日志" + journal +
+             "已无用处但无法删除，占用着追加日志的名称，未追加任何记录；请目录" + dir + "的所有者" +
+             owner + "删除它\n");
+}
+// The file system gave back other bytes than were written.
+inline std::string JournalOtherBytes(const std::string& journal) {
+  return Gbk("文件系统读回的追加日志" + journal +
+             "与写入时不同，Student_information.txt与该日志均未改动\n");
+}
+inline const std::string kAppendOtherBytes =
+    Gbk("文件系统读回的字节与写入的不同，Student_information.txt保持不变，未追加任何记录\n");
+
 // Status lines, on standard error at a terminal, filled in as the program
 // fills them; paths are the files' full ones.
 namespace status {
@@ -124,15 +167,52 @@ inline std::string NotFound(const std::string& dir,
 inline std::string NotRead(const std::string& path) {
   return Gbk("无法读取" + path + "，当前链表为空\n");
 }
+inline std::string NothingLoaded(const std::string& path) {
+  return Gbk("没有从" + path + "载入任何记录，当前链表为空\n");
+}
 inline std::string Exported(long rows, const std::string& path) {
   return Gbk("已把" + std::to_string(rows) + "行写入" + path +
              "；学生文件未改动，保存到学生文件请选8再选2\n");
 }
-inline std::string Appended(const std::string& path, long rows, long skipped) {
-  if (skipped == 0)
-    return Gbk("已向" + path + "追加" + std::to_string(rows) + "行，没有跳过的记录\n");
-  return Gbk("已向" + path + "追加" + std::to_string(rows) + "行，跳过学号已在文件中的" +
-             std::to_string(skipped) + "行；按链表原样保存：先选8再选3，再选8再选2\n");
+inline std::string Appended(const std::string& path, long rows) {
+  return Gbk("已向" + path + "追加" + std::to_string(rows) + "行，没有跳过的记录\n");
+}
+// The records an append skipped, of each kind: how many, and the numbers
+// the line names.
+struct Skipped {
+  Skipped& Same(long n) {
+    same = n;
+    return *this;
+  }
+  Skipped& Changed(long n, const std::string& numbers) {
+    changed = n;
+    changed_numbers = numbers;
+    return *this;
+  }
+  Skipped& Repeated(long n, const std::string& numbers) {
+    repeated = n;
+    repeated_numbers = numbers;
+    return *this;
+  }
+  long same = 0;
+  long changed = 0;
+  std::string changed_numbers;
+  long repeated = 0;
+  std::string repeated_numbers;
+};
+inline std::string Appended(const std::string& path, long rows, const Skipped& s) {
+  std::string line = "已向" + path + "追加" + std::to_string(rows) + "行";
+  if (s.same > 0) line += "，跳过文件中已有的相同记录" + std::to_string(s.same) + "行";
+  if (s.changed > 0) {
+    line += "，跳过" + std::to_string(s.changed) + "行：学号" + s.changed_numbers +
+            "在文件中已有不同的记录";
+  }
+  if (s.repeated > 0) {
+    line += "，跳过" + std::to_string(s.repeated) + "行：学号" + s.repeated_numbers +
+            "与链表中前面的记录重复，同一学号只保存第一条";
+  }
+  if (s.changed > 0) line += "；按链表原样保存：先选8再选3，再选8再选2";
+  return Gbk(line + "\n");
 }
 inline std::string Cleared(const std::string& path) {
   return Gbk("学生文件" + path + "现在是空文件\n");

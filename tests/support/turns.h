@@ -3,7 +3,6 @@
 // `before` runs when the program first asks for that turn's text.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -70,6 +69,7 @@ struct AfterAppend {
 
 inline AfterAppend AppendAfterLoad(const std::string& loaded, const std::function<void()>& change) {
   PutFile(kTxt, loaded);
+  WaitPastTheStampsResolution();
   InjectFaults faults;
   Turns session;
   session.turns = {{nullptr, "1 4 3 1 7 N 1 20 80 1\n"},
@@ -79,5 +79,8 @@ inline AfterAppend AppendAfterLoad(const std::string& loaded, const std::functio
                     },
                     "8 2 0\n"}};
   session.Run();
-  return {GetFile(kTxt), session.screen, CountCalls(faults.calls, "read students") > 1};
+  // What the append read to decide, before its rows: reading the rows back
+  // once written is no reading of the file's numbers.
+  return {GetFile(kTxt), session.screen,
+          CountCalls(faults.calls, "read students", "write journal") > 1};
 }

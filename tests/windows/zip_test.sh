@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows zip holds the program, a short guide in Chinese and the
-# licence; the guide reads right in Notepad (UTF-8 with a byte-order mark,
-# CR LF, its name marked as UTF-8 in the zip) and says what a Windows user
-# needs; the program in it runs.
+# licence (LICENSE.txt, with CR LF); the guide reads right in Notepad
+# (UTF-8 with a byte-order mark, CR LF, its name marked as UTF-8 in the
+# zip) and says what a Windows user needs; the program in it runs.
 #
 #   tests/windows/zip_test.sh BUILD_DIR
 set -euo pipefail
@@ -18,7 +18,7 @@ trap 'rm -rf "$work"' EXIT
 zip=$(ls "$work"/pkg/*.zip)
 guide_name=使用说明.txt
 files=$(cd "$work" && cmake -E tar tf "$zip" | grep -v '/$' | sed 's|^[^/]*/||' | LC_ALL=C sort | tr '\n' ' ')
-[ "$files" = "LICENSE student-records.exe $guide_name " ] || { echo "zip holds: $files"; exit 1; }
+[ "$files" = "LICENSE.txt student-records.exe $guide_name " ] || { echo "zip holds: $files"; exit 1; }
 
 # Each entry of the central directory: its UTF-8 flag (bit 11) and name.
 entries() {
@@ -46,9 +46,16 @@ for words in "控制台程序" "在内存中保存一个学生记录链表" "工
              "Student_information.txt学生文件" "Student_information.csv导出文件" \
              "先选8再选3清空学生文件，再选8再选2追加" "先选8再选1把当前链表整体写入导出文件" \
              "程序不会读取这个文件" "GBK编码" "ANSI" "UTF-8编码，带不带BOM均可" "追加时保持文件原有的编码" \
-             "不要选“Unicode”（UTF-16）" "MIT许可证" "LICENSE"; do
+             "不要选“Unicode”（UTF-16）" "MIT许可证" "LICENSE.txt" \
+             "在一行的开头按Ctrl+Z再按回车，表示输入结束" "student-records.exe/?（或--help）显示简短的用法说明"; do
   grep -qF -- "$words" <<<"$said" || { echo "the guide does not say: $words"; exit 1; }
 done
+
+# The licence is the source's, with CR LF as Notepad reads it on every
+# Windows.
+licence=$(find "$work" -name LICENSE.txt -not -path "*/_CPack_Packages/*" | head -1)
+[ "$(grep -c $'\r$' "$licence")" = "$(wc -l < "$licence")" ] || { echo "LICENSE.txt has lines without CR LF"; exit 1; }
+tr -d '\r' < "$licence" | cmp - "$(dirname "$0")/../../LICENSE" || { echo "LICENSE.txt is not the licence"; exit 1; }
 
 # Statically linked: no DLL but the system's.
 dlls=$(x86_64-w64-mingw32-objdump -p "$build/bin/student-records.exe" | awk '/DLL Name/ {print $3}' | sort | tr '\n' ' ')
@@ -56,4 +63,9 @@ dlls=$(x86_64-w64-mingw32-objdump -p "$build/bin/student-records.exe" | awk '/DL
 exe=$(find "$work" -name student-records.exe -not -path "*/_CPack_Packages/*" | head -1)
 printf '0\n' | WINEDEBUG=-all "${WINE:-wine64}" "$exe" > "$work/out"
 head -c 18 "$work/out" | iconv -f GBK -t UTF-8 | grep -qF '*****一级菜单*****'
+# Its help names each file of the zip, as it is named there.
+WINEDEBUG=-all "${WINE:-wine64}" "$exe" '/?' < /dev/null | iconv -f GBK -t UTF-8 > "$work/help"
+for f in $files; do
+  grep -q "^  $f  " "$work/help" || { echo "/? does not name $f:"; cat "$work/help"; exit 1; }
+done
 echo "zip: $(basename "$zip"), with its guide in Chinese"

@@ -1,0 +1,173 @@
+// The lock file that holds between computers (a network share, where flock
+// excludes only within one mount): a second session waits while its holder
+// lives, and a lock its holder left behind (a process of this computer that
+// is gone, or a lock older than any command takes) is removed with one line.
+// Each test plants the lock another session would hold, with a process of
+// the test's as its holder.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "os/os.h"
+#include "support/files.h"
+#include "support/gbk.h"
+#include "support/process.h"
+#include "support/program.h"
+#include "support/session.h"
+#include "support/texts.h"
+#include "support/turns.h"
+
+namespace {
+
+using namespace want;
+
+constexpr char kLock[] = "Student_information.txt-lock";
+const std::string kBusy = Gbk("Student_information.txt正被另一个会话使用，等待其完成…\n");
+
+std::string Host() {
+  char name[256];
+  gethostname(name, sizeof name);
+  return name;
+}
+
+std::string StaleLine(const std::string& host, const std::string& pid) {
+  return Gbk(std::string(kLock) + "是已结束的会话（主机" + host + "，进程" + pid +
+             "）留下的锁文件，已删除\n");
+}
+
+// A process that ends at once: its number names nobody any more.
+pid_t GonePid() {
+  pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+// Sets the lock file's time of writing `seconds` back.
+void Age(const char* path, int seconds) {
+  const timespec then{time(nullptr) - seconds, 0};
+  const timespec times[2] = {then, then};
+  ASSERT_EQ(utimensat(AT_FDCWD, path, times, 0), 0);
+}
+
+class LockFiles : public InTempDir {};
+
+// Locks whose holders are gone are removed, each with its line, and the
+// command goes on: a process of this computer that no longer runs, another
+// computer's lock older than ten minutes, and a lock that names no holder
+// for a second (a holder names itself at once).
+TEST_F(LockFiles, ALockWhoseHolderIsGoneIsRemovedWithALine) {
+  const std::string gone = std::to_string(GonePid());
+  struct Case {
+    const char* what;
+    std::string content;
+    int age;
+    std::string line;
+  } const cases[] = {
+      {"a process of this computer that has ended", Host() + " " + gone + "\n", 0,
+       StaleLine(Host(), gone)},
+      {"another computer's, eleven minutes old", "far-away 4242\n", 11 * 60,
+       StaleLine("far-away", "4242")},
+      {"one that names no holder", "", 0, StaleLine("?", "?")},
+  };
+  for (const Case& c : cases) {
+    // Found at the start, and found by a command (another session was
+    // killed meanwhile).
+    for (bool at_start : {true, false}) {
+      PutFile(kTxt, R("1", "A"));
+      auto plant = [&] {
+        PutFile(kLock, c.content);
+        if (c.age > 0) Age(kLock, c.age);
+      };
+      if (at_start) plant();
+      Turns session;
+      session.turns = {{nullptr, MakeList({"2 B"})},
+                       {at_start ? std::function<void()>() : plant, "8 2 0"}};
+      session.Run();
+      const std::size_t line = session.screen.find(c.line);
+      EXPECT_EQ(line, at_start ? 0 : session.screen.find(kFileMenu) + kFileMenu.size())
+          << c.what << Utf8(session.screen);
+      EXPECT_EQ(GetFile(kTxt), R("1", "A") + R("2", "B")) << c.what;
+      EXPECT_EQ(ListDir(), std::string(kTxt) + " ") << c.what;
+    }
+  }
+}
+
+// A lock whose holder runs (here a process of the test's, on this computer;
+// another computer's young lock alike) makes the session wait, saying so
+// once, until the holder is done; meanwhile the file is not touched.
+TEST_F(LockFiles, ALiveHolderIsWaitedFor) {
+  const pid_t holder = fork();
+  if (holder == 0) {
+    pause();
+    _exit(0);
+  }
+  for (const std::string& content :
+       {Host() + " " + std::to_string(holder) + "\n", std::string("far-away 4242\n")}) {
+    PutFile(kTxt, R("1", "A"));
+    PutFile(kLock, content);
+    std::thread done([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      EXPECT_EQ(GetFile(kTxt), R("1", "A")) << "written while another held the lock";
+      std::remove(kLock);
+    });
+    std::string out = RunSession(MakeList({"2 B"}) + "8 2 0");
+    done.join();
+    EXPECT_EQ(CountOf(out, kBusy), 1u) << content << Utf8(out);
+    EXPECT_EQ(GetFile(kTxt), R("1", "A") + R("2", "B")) << content;
+    EXPECT_EQ(ListDir(), std::string(kTxt) + " ") << content;
+  }
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+}
+
+// A session killed while it held the lock leaves it; the next start of the
+// program removes it, with its line, before anything else.
+TEST_F(LockFiles, AKilledSessionsLockGoesAtTheNextStart) {
+  PutFile(kTxt, R("1", "A"));
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Killed in the middle of the append, holding the lock.
+    os::SetFaultHook([](os::Call call, os::Role role, std::size_t*) {
+      if (call == os::Call::kWrite && role == os::Role::kJournal) raise(SIGKILL);
+      return 0;
+    });
+    RunSession(MakeList({"2 B"}) + "8 2 0");
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(GetFile(kLock).has_value());
+  std::string out = RunSession("0");
+  EXPECT_EQ(out.find(StaleLine(Host(), std::to_string(pid))), 0u) << Utf8(out);
+  EXPECT_EQ(ListDir(), std::string(kTxt) + " ");
+}
+
+// In a directory others may write, another user's lock is none of the
+// user's sessions (nobody else writes the user's files there): it stops
+// nothing and is left as it is.
+TEST_F(LockFiles, AnotherUsersLockInASharedDirectoryStopsNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to act as two users";
+  ASSERT_EQ(mkdir("shared", 0777), 0);
+  ASSERT_EQ(chmod("shared", 01777), 0);
+  ASSERT_EQ(chdir("shared"), 0);
+  PutFile(kTxt, R("1", "A"));
+  ASSERT_EQ(chown(kTxt, 1001, 1001), 0);
+  DoAs(1002, 1002, [] { PutFile(kLock, "far-away 4242\n"); });
+  Ran ran = RunProgram(MakeList({"2 B"}) + "8 2 0", AsUser(1001, 1001));
+  EXPECT_EQ(ran.out.find(kBusy), std::string::npos) << Utf8(ran.out);
+  EXPECT_EQ(GetFile(kTxt), R("1", "A") + R("2", "B"));
+  EXPECT_EQ(GetFile(kLock), "far-away 4242\n");
+}
+
+}  // namespace
