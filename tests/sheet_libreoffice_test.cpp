@@ -2,13 +2,17 @@
 // without a display, makes .xlsx class lists of CSV files and saves them as
 // CSV again, as a teacher's spreadsheet would (UTF-8 and GBK, commas and
 // semicolons, with and without a header, names that need quotes); each is
-// read and compared with its records.  And every export of the writer goes
-// to .xlsx and back, its names that look like formulas among them.  POSIX
-// only; skipped when soffice is not installed (Debian:
+// read and compared with its records, and imported by the built program's
+// --import into a students file of their rows.  And every export, the
+// writer's and the program's --export of a students file, goes to .xlsx and
+// back, its names that look like formulas among them: its cells are the
+// records', and imported again it is the students file it came from.
+// POSIX only; skipped when soffice is not installed (Debian:
 // libreoffice-calc-nogui).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +23,7 @@
 #include "sheet/read_sheet.h"
 #include "support/files.h"
 #include "support/gbk.h"
+#include "support/program.h"
 #include "support/rows.h"
 #include "support/session.h"
 #include "support/sheets.h"
@@ -123,6 +128,66 @@ std::vector<node> ExportedList() {
   return list;
 }
 
+// The rows of a students file that holds `records` (their names GBK), as
+// the program writes them.
+std::string StudentsRows(const std::vector<node>& records) {
+  std::string rows;
+  for (const node& r : records) {
+    rows += Row(r.id, r.name, r.sex, r.age, static_cast<double>(r.score));
+  }
+  return rows;
+}
+
+// Runs the built program with `args` in directory `dir` (made if missing):
+// its exit status, or -1.
+int RunIn(const std::string& dir, const std::vector<std::string>& args) {
+  mkdir(dir.c_str(), 0755);
+  const Ran ran = RunProgram(
+      "",
+      [&dir] {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        setenv("LC_ALL", "C.UTF-8", 1);
+      },
+      args);
+  return WIFEXITED(ran.status) ? WEXITSTATUS(ran.status) : -1;
+}
+
+// The cells of a CSV as RFC 4180 has them, fields split at `sep`.
+std::vector<std::vector<std::string>> Cells(const std::string& csv, char sep) {
+  std::vector<std::vector<std::string>> rows(1);
+  std::string cell;
+  bool quoted = false;
+  std::size_t i = csv.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  for (; i < csv.size(); ++i) {
+    const char c = csv[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < csv.size() && csv[i + 1] == '"') {
+        cell += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        cell += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == sep) {
+      rows.back().push_back(cell);
+      cell.clear();
+    } else if (c == '\n' || c == '\r') {
+      if (c == '\r' && i + 1 < csv.size() && csv[i + 1] == '\n') ++i;
+      rows.back().push_back(cell);
+      cell.clear();
+      rows.emplace_back();
+    } else {
+      cell += c;
+    }
+  }
+  if (!cell.empty() || !rows.back().empty()) rows.back().push_back(cell);
+  if (rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
 class SheetLibreOffice : public InTempDir {};
 
 TEST_F(SheetLibreOffice, ClassListsAndExportsThroughXlsx) {
@@ -133,12 +198,17 @@ TEST_F(SheetLibreOffice, ClassListsAndExportsThroughXlsx) {
   }
   node* exported = ListOf(ExportedList());
   PutFile("export.csv", SheetBytes(exported));
+  // The program's own export of a students file of those records.
+  const std::string students = StudentsRows(ExportedList());
+  ASSERT_EQ(mkdir("students", 0755), 0);
+  PutFile("students/Student_information.txt", students);
+  ASSERT_EQ(RunIn("students", {"--export", "../cli_export.csv"}), 0);
   // A name as a formula, unmarked: what the apostrophes keep away.
   PutFile("unmarked.csv", "\xEF\xBB\xBF学号,姓名,性别,年龄,成绩\n1,=1+1,1,1,1\n");
   ASSERT_TRUE(RunSoffice(
       soffice, dir_,
       {"--infilter=CSV:44,34,76,1", "--convert-to", "xlsx", "--outdir", "xlsx", "list_chinese.csv",
-       "list_none.csv", "list_english.csv", "export.csv", "unmarked.csv"}))
+       "list_none.csv", "list_english.csv", "export.csv", "unmarked.csv", "cli_export.csv"}))
       << *GetFile("soffice.log");
   // Saved as CSV: separator, text delimiter, character set (76 UTF-8, 61
   // GBK, as LibreOffice numbers them), first line, cell formats, language,
@@ -154,11 +224,11 @@ TEST_F(SheetLibreOffice, ClassListsAndExportsThroughXlsx) {
       {"semicolons", "59,34,76,1,,0,true,true,true", Encoding::kUtf8},
   };
   for (const Flavour& f : flavours) {
-    ASSERT_TRUE(
-        RunSoffice(soffice, dir_,
-                   {"--convert-to", std::string("csv:Text - txt - csv (StarCalc):") + f.options,
-                    "--outdir", f.dir, "xlsx/list_chinese.xlsx", "xlsx/list_none.xlsx",
-                    "xlsx/list_english.xlsx", "xlsx/export.xlsx", "xlsx/unmarked.xlsx"}))
+    ASSERT_TRUE(RunSoffice(
+        soffice, dir_,
+        {"--convert-to", std::string("csv:Text - txt - csv (StarCalc):") + f.options, "--outdir",
+         f.dir, "xlsx/list_chinese.xlsx", "xlsx/list_none.xlsx", "xlsx/list_english.xlsx",
+         "xlsx/export.xlsx", "xlsx/unmarked.xlsx", "xlsx/cli_export.xlsx"}))
         << *GetFile("soffice.log");
   }
   std::vector<std::string> class_rows;
@@ -194,6 +264,44 @@ TEST_F(SheetLibreOffice, ClassListsAndExportsThroughXlsx) {
           << cell << " in " << f.dir << ":\n"
           << saved;
     }
+    // The class lists as Calc saved them, through the command line into
+    // empty directories: the rows of the class.
+    for (const char* shape : {"chinese", "none", "english"}) {
+      const std::string into = std::string("import_") + f.dir + "_" + shape;
+      EXPECT_EQ(RunIn(into, {"--import", "../" + std::string(f.dir) + "/list_" + shape + ".csv"}),
+                0)
+          << into;
+      EXPECT_EQ(GetFile(into + "/Student_information.txt").value_or("(none)"),
+                StudentsRows(ClassList()))
+          << into;
+    }
+    // The program's export, one field a column, each cell the record's:
+    // the name readable, a formula's apostrophe kept as text by Calc, the
+    // numbers as the record row has them.
+    const std::string cli = *GetFile(std::string(f.dir) + "/cli_export.csv");
+    const auto cells = Cells(f.encoding == Encoding::kGbk ? Utf8(cli) : cli, sep[0]);
+    const std::vector<node> list = ExportedList();
+    ASSERT_EQ(cells.size(), list.size() + 1) << f.dir << ":\n" << cli;
+    EXPECT_EQ(cells[0], (std::vector<std::string>{"学号", "姓名", "性别", "年龄", "成绩"}));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const node& r = list[i];
+      const std::vector<std::string>& row = cells[i + 1];
+      ASSERT_EQ(row.size(), 5u) << f.dir << " row " << i + 1;
+      const char first = r.name[0];
+      const bool formula = std::string("=+-@'").find(first) != std::string::npos;
+      EXPECT_EQ(row[0], std::to_string(r.id)) << f.dir;
+      EXPECT_EQ(row[1], (formula ? "'" : "") + Utf8(r.name)) << f.dir;
+      EXPECT_EQ(row[2], std::to_string(r.sex % 2)) << f.dir;
+      EXPECT_EQ(row[3], std::to_string(r.age)) << f.dir;
+      char score[32];
+      std::snprintf(score, sizeof score, "%.2f", static_cast<double>(r.score));
+      EXPECT_DOUBLE_EQ(std::strtod(row[4].c_str(), nullptr), std::strtod(score, nullptr))
+          << f.dir << " " << row[4];
+    }
+    // Imported again, it is the students file it came from.
+    const std::string again = std::string("back_") + f.dir;
+    EXPECT_EQ(RunIn(again, {"--import", "../" + std::string(f.dir) + "/cli_export.csv"}), 0);
+    EXPECT_EQ(GetFile(again + "/Student_information.txt").value_or("(none)"), students) << again;
     // Unmarked, the formula was worked out.
     EXPECT_EQ(ReadSheetFile(std::string(f.dir) + "/unmarked.csv").records,
               std::vector<std::string>{"1|2|1|1|1"})
