@@ -186,8 +186,11 @@ constexpr Entry kTexts[] = {
      "一级菜单没有{}；可选：0退出 1创建 2打印 3插入 4删除 5查找 6统计 7销毁 8写入文件 9排序 "
      "-1显示菜单"},
 
-    {kHelpUsage, "用法：student-records [--help | --version]\n"},
-    {kHelpUsageWindows, "用法：student-records [--help | /? | --version]\n"},
+    {kHelpUsage, "用法：student-records [--help | --version | --import 文件 | --export 文件]\n"},
+    {kHelpUsageWindows,
+     "用法：student-records [--help | /? | --version | --import 文件 | /import 文件 | --export "
+     "文件 "
+     "| /export 文件]\n"},
     {kHelp,
      "用数字菜单管理一个学生记录链表（学号、姓名、性别、年龄、成绩）。\n"
      "程序把两个文件保存在当前目录中：\n"
@@ -208,7 +211,14 @@ constexpr Entry kTexts[] = {
      "  9   按学号排序（菜单中未列出）\n"
      "  -1  再次显示菜单（菜单中未列出）\n"
      "追加只比较学号。要把整个链表存为学生文件：先选8再选3清空，再选8再选2追加。\n"
-     "在终端上，追加后会说明跳过了哪些记录；退出会丢失记录时先提示，再选0才退出。\n"},
+     "在终端上，追加后会说明跳过了哪些记录；退出会丢失记录时先提示，再选0才退出。\n"
+     "与电子表格交换班级名单（不进入菜单，用当前目录中的学生文件）：\n"
+     "  --import 文件  把电子表格存成的CSV文件加入学生文件，与8-2相同，只加入学生文件中\n"
+     "                 还没有的学号；有一行不能成为记录时，说明它的行和列，什么也不加入\n"
+     "  --export 文件  把学生文件写成电子表格可以直接打开的CSV文件（UTF-8编码）\n"
+     "在电子表格程序中用“另存为”选CSV格式（逗号或分号分隔，UTF-8或GBK编码均可），\n"
+     "表头可以是学号、姓名、性别、年龄、成绩，次序不限，其他列不用；没有表头时按这个次序。\n"
+     "退出状态：0完成，1被拒绝或失败（文件保持不变），2命令行有误。\n"},
     {kHelpEnd, "详见 man student-records。\n"},
     {kHelpEndWindows,
      "压缩包中的三个文件放在同一个文件夹里：\n"
