@@ -7,6 +7,12 @@
 // students file holds the rows the program writes, in UTF-8 with a mark, as
 // an append to a UTF-8 file leaves them.
 //
+// The command line's import (sheet_commands.h) of the sheet into an empty
+// students file is timed beside what it stands for: a load of the same
+// rows and their append, 8 2, into an empty file, both where nobody reads
+// status lines and where somebody does (the append then sorts out the
+// skipped rows, as the import always does to name them).
+//
 //   build/release/bin/students_bench --benchmark_filter=Sheet
 #include <benchmark/benchmark.h>
 
@@ -23,6 +29,7 @@
 #include "list/row.h"
 #include "os/os.h"
 #include "sheet/read_sheet.h"
+#include "sheet/sheet_commands.h"
 #include "sheet/write_sheet.h"
 
 namespace {
@@ -148,6 +155,55 @@ void SheetWrite(benchmark::State& st) {
   DeleteWhole(list);
 }
 
+void PutSheet(const std::string& csv) {
+  std::FILE* f = std::fopen("class.csv", "wb");
+  std::fwrite(csv.data(), 1, csv.size(), f);
+  std::fclose(f);
+}
+
+// --import class.csv into an empty students file, whole: the sheet read,
+// the numbers decided, the journal written, synced and applied.
+void SheetImport(benchmark::State& st) {
+  node* list = Roster(N(st));
+  PutSheet(LibreOfficeCsv(list));
+  DeleteWhole(list);
+  for (auto _ : st) {
+    st.PauseTiming();
+    PutStudentsFile("");
+    st.ResumeTiming();
+    Console io("");
+    Output out;
+    if (ImportSheet(io, out, "class.csv") != 0) st.SkipWithError("not imported");
+  }
+}
+
+// 1 4 of a students file of the same records in UTF-8 with a mark, as the
+// sheet is and as SheetLoadSameRows loads them, then 8 2 of that list
+// into an empty students file, and the list given back.  With range(1),
+// status lines are read.
+void SheetLoadThenAppend(benchmark::State& st) {
+  node* list = Roster(N(st));
+  const std::string rows = kBom + Converted(RowsOf(list), "UTF-8", "GBK");
+  DeleteWhole(list);
+  Output status;
+  for (auto _ : st) {
+    st.PauseTiming();
+    PutStudentsFile(rows);
+    st.ResumeTiming();
+    Console io("");
+    if (st.range(1) != 0) io.status = &status;
+    node* head = ReadFile(io);
+    st.PauseTiming();
+    PutStudentsFile("");
+    st.ResumeTiming();
+    FileMemory memory;
+    SkippedRows skipped;
+    if (!AddFile(io, head, memory, &skipped)) st.SkipWithError("not appended");
+    // The import gives its records back too.
+    DeleteWhole(head);
+  }
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int64_t n : {1000, 1000000}) b->Arg(n);
   b->Unit(benchmark::kMillisecond);
@@ -156,5 +212,10 @@ void Sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(SheetRead)->Apply(Sizes);
 BENCHMARK(SheetLoadSameRows)->Apply(Sizes);
 BENCHMARK(SheetWrite)->Apply(Sizes);
+BENCHMARK(SheetImport)->Apply(Sizes);
+BENCHMARK(SheetLoadThenAppend)
+    ->ArgsProduct({{1000, 1000000}, {0, 1}})
+    ->ArgNames({"", "status"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
