@@ -20,7 +20,8 @@ using namespace want;
 
 namespace {
 
-const char* const kUsage = "用法：student-records [--help | --version]";
+const char* const kUsage =
+    "用法：student-records [--help | --version | --import 文件 | --export 文件]";
 const char* const kVersionLine = "student-records 1.0.0";
 
 std::string Refused(const std::string& arg) {
@@ -81,9 +82,10 @@ TEST(CommandLine, TheFirstOptionDecides) {
     EXPECT_EQ(FirstLine(Utf8(ran.out)), c.first_line) << where;
   }
   std::string help = Utf8(RunIn("C", {"--help"}).out);
-  for (const char* part : {"Student_information.txt", "Student_information.csv", "  9 ", "  -1 ",
-                           "先选8再选3清空，再选8再选2追加", "可以是GBK或UTF-8编码",
-                           "追加时保持其原有编码", "man student-records"}) {
+  for (const char* part :
+       {"Student_information.txt", "Student_information.csv", "  9 ", "  -1 ",
+        "先选8再选3清空，再选8再选2追加", "可以是GBK或UTF-8编码", "追加时保持其原有编码",
+        "man student-records", "--import 文件", "--export 文件", "另存为", "CSV", "退出状态"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   // The manual page is named last; only Windows names what came in its zip.

@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/files.h"
 #include "support/program.h"
@@ -68,6 +69,54 @@ TEST_F(Survival, AKilledAppendLeavesTheOldFileOrTheWholeAppend) {
     ASSERT_TRUE(*GetFile(kTxt) == now) << "kill " << k << ": loading and appending back changed it";
   }
   std::printf("kills: %d left the old file, %d the whole append\n", old_seen, complete_seen);
+}
+
+// An import of a sheet of 150,000 rows, the first thousand the file holds
+// already, killed at random moments as the append is: once the program has
+// started again, the students file is the old content or the old content
+// with every new row, and nothing else is left; importing again then adds
+// what is missing, or nothing.
+TEST_F(Survival, AKilledImportLeavesTheOldFileOrTheWholeImport) {
+  const std::string old_rows = Rows(1, 1000);
+  const std::string complete = old_rows + Rows(1001, 150000);
+  std::string csv = "\xEF\xBB\xBF\xE5\xAD\xA6\xE5\x8F\xB7,name,sex,age,score\r\n";
+  for (int id = 1; id <= 150000; ++id) csv += std::to_string(id) + ",N,1,20,80\r\n";
+  const std::string sheet = InputFile(csv);
+  const std::string none = InputFile("");
+  const std::vector<std::string> import = {"--import", sheet};
+  PutFile(kTxt, old_rows);
+  auto start = Clock::now();
+  ASSERT_EQ(Wait(StartProgram(none, -1, {}, import)), 0);
+  auto took = Clock::now() - start;
+  ASSERT_TRUE(*GetFile(kTxt) == complete);
+
+  std::mt19937 rng(11);
+  int old_seen = 0, complete_seen = 0;
+  const int runs = Runs(16);
+  for (int k = 0; k < runs; ++k) {
+    PutFile(kTxt, old_rows);
+    pid_t pid = StartProgram(none, -1, {}, import);
+    if (k % 2 == 0) {
+      std::this_thread::sleep_for(took * (rng() % 1000) / 1000);
+    } else {
+      long at = static_cast<long>(rng() % (2 * (complete.size() - old_rows.size())));
+      const char* watched =
+          at < static_cast<long>(complete.size() - old_rows.size()) ? kJournal : kTxt;
+      long size = watched == kJournal ? at : static_cast<long>(old_rows.size()) + at / 2;
+      WaitFor([&] { return Size(watched) > size; }, pid);
+    }
+    kill(pid, SIGKILL);
+    Wait(pid);
+    ASSERT_EQ(RunProgram("0").status, 0);
+    std::string now = *GetFile(kTxt);
+    ASSERT_TRUE(now == old_rows || now == complete)
+        << "kill " << k << ": a file of " << now.size() << " bytes, neither old nor whole";
+    (now == old_rows ? old_seen : complete_seen)++;
+    ASSERT_EQ(ListDir(), std::string(kTxt) + " ") << "kill " << k;
+    ASSERT_EQ(Wait(StartProgram(none, -1, {}, import)), 0) << "kill " << k;
+    ASSERT_TRUE(*GetFile(kTxt) == complete) << "kill " << k << ": importing again";
+  }
+  std::printf("import kills: %d left the old file, %d the whole import\n", old_seen, complete_seen);
 }
 
 // An export killed at any moment leaves the old export or the new one, and

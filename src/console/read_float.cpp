@@ -12,16 +12,8 @@
 #include <limits>
 
 #include "base/decimal.h"
+#include "console/read_float.h"
 #include "console/reader.h"
-
-namespace {
-
-// A plain decimal ("85.50", "-3", "7.") at the start of [p, end), as
-// ReadFloat reads it: its length, or 0 when it is no plain decimal or the
-// byte after it is not in the range (ReadFloat decides those).
-std::size_t ScanPlainDecimal(const char* p, const char* end, float* out);
-
-}  // namespace
 
 namespace {
 
@@ -142,6 +134,8 @@ float ReadMantissa(Input& in, int base, bool negative) {
   return t.Parse();
 }
 
+}  // namespace
+
 std::size_t ScanPlainDecimal(const char* p, const char* end, float* out) {
   const char* start = p;
   bool negative = p < end && *p == '-';
@@ -168,8 +162,6 @@ std::size_t ScanPlainDecimal(const char* p, const char* end, float* out) {
   *out = negative ? -value : value;
   return static_cast<std::size_t>(p - start);
 }
-
-}  // namespace
 
 ReadResult ReadFloat(Input& in, float* out) {
   SkipSpace(in);

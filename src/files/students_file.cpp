@@ -22,7 +22,12 @@ void RecoverAtStart(Console& io) {
   students.Open(OpenStudents::Use::kStart);
 }
 
-node* ReadFile(Console& io) {
+namespace {
+
+// ReadFile, telling in *whole whether the file read to its end (or held no
+// text).
+node* Load(Console& io, bool* whole) {
+  *whole = false;
   OpenStudents students(io);
   if (!students.Open(OpenStudents::Use::kLoad)) return nullptr;
   node* head = nullptr;
@@ -55,7 +60,24 @@ node* ReadFile(Console& io) {
   } else {
     TellLoaded(io, students.path(), reading.rows);
   }
+  *whole = reading.end == FileReading::End::kWhole || reading.end == FileReading::End::kEmpty;
   return head;
+}
+
+}  // namespace
+
+node* ReadFile(Console& io) {
+  bool whole;
+  return Load(io, &whole);
+}
+
+bool ReadWholeFile(Console& io, node** head) {
+  bool whole;
+  *head = Load(io, &whole);
+  if (whole) return true;
+  FreeList(*head);
+  *head = nullptr;
+  return false;
 }
 
 namespace {
@@ -255,7 +277,7 @@ bool AddFile(Console& io, const node* head, FileMemory& memory, SkippedRows* ski
   const bool telling = StatusWanted(io);
   if (numbers.appended() == static_cast<std::size_t>(Population(head))) {
     skipped->HoldAll();
-  } else if (telling) {
+  } else if (telling || skipped->wanted()) {
     skipped->Classify(f, head, numbers);
   }
   // Every number is there already: the file is not touched.

@@ -37,6 +37,12 @@ struct FileMemory {
 // was looked for.
 node* ReadFile(Console& io);
 
+// For a command that needs every record or none (the command line's
+// export): loads the file as ReadFile does, with the same lines, and keeps
+// the list at *head only when the file read to its end or held no text;
+// false, with no list, otherwise, a missing file included.
+bool ReadWholeFile(Console& io, node** head);
+
 // Appends to the students file the row of each record of the list whose
 // student number the file does not hold yet, counting rows this call appends;
 // creates the file if missing.  The rows are in the file's encoding: UTF-8

@@ -4,8 +4,10 @@
 #include <string_view>
 
 #include "console/standard.h"
+#include "console/status.h"
 #include "console/terminal.h"
 #include "os/os.h"
+#include "sheet/sheet_commands.h"
 
 namespace {
 
@@ -67,6 +69,63 @@ void WriteHelp(Output& out) {
   out.Write(text::Get(OnWindows() ? text::kHelpEndWindows : text::kHelpEnd));
 }
 
+// The conversions, which take a file: "--import FILE" or "--import=FILE",
+// as getopt takes an option's required argument, and on Windows also
+// "/import FILE".
+struct Conversion {
+  const char* name;
+  const char* windows_name;
+  int (*run)(Console& io, Output& out, const char* path);
+};
+constexpr Conversion kConversions[] = {{"--import", "/import", ImportSheet},
+                                       {"--export", "/export", ExportSheet}};
+
+// The conversion `arg` asks for, with its file in *inline_file when the
+// option holds it after "="; nullptr when it is none.
+const Conversion* FindConversion(const char* arg, const char** inline_file) {
+  const std::string_view word(arg);
+  for (const Conversion& c : kConversions) {
+    const std::string_view name(c.name);
+    if (word == name || (OnWindows() && word == c.windows_name)) {
+      *inline_file = nullptr;
+      return &c;
+    }
+    if (word.size() > name.size() && word.substr(0, name.size()) == name &&
+        word[name.size()] == '=') {
+      *inline_file = arg + name.size() + 1;
+      return &c;
+    }
+  }
+  return nullptr;
+}
+
+int NeedsFile(const char* arg) {
+  Output& err = StandardError();
+  const std::string_view word(arg);
+  const std::string_view option = word.substr(0, word.find('='));
+  WriteFilled(err, {text::kOptionNeedsFile}, {option});
+  err.Put('\n');
+  err.Flush();
+  return 2;
+}
+
+// The file commands' own lines go to standard error, as the command line's
+// refusals do; there is no input to read.
+long NoInput(void*, char*, std::size_t) { return 0; }
+bool ToStandardError(void*, const char* buf, std::size_t n) {
+  StandardError().Write(std::string_view(buf, n));
+  return true;
+}
+
+int Convert(const Conversion& conversion, const char* path) {
+  Console io(NoInput, nullptr, ToStandardError, nullptr);
+  Output& out = StandardOutputInLocale();
+  const int status = conversion.run(io, out, path);
+  io.out.Flush();
+  StandardError().Flush();
+  return FinishStandardOutput(out, status);
+}
+
 int Refuse(const char* arg) {
   Output& err = StandardError();
   err.Write(text::Get(text::kBadArgumentStart));
@@ -91,6 +150,12 @@ int RunOptions(int argc, const char* const* argv) {
         out.Write(text::Get(option->text));
       }
       return FinishStandardOutput(out, 0);
+    }
+    const char* file = nullptr;
+    if (const Conversion* conversion = FindConversion(argv[i], &file)) {
+      if (file == nullptr && i + 1 < argc) file = argv[i + 1];
+      if (file == nullptr || file[0] == '\0') return NeedsFile(argv[i]);
+      return Convert(*conversion, file);
     }
     if (LooksLikeOption(argv[i])) return Refuse(argv[i]);
   }

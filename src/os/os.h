@@ -142,12 +142,13 @@ enum class Role {
   kStandardError,  // standard error
   kName,           // the number drawn for the name of a new file
   kShown,          // a file named to a person (its full path, its file system)
+  kSheet,          // a spreadsheet's CSV named on the command line, read or replaced
 };
 
 // The role's name as tests write it after the kind of call ("sync journal",
 // "write console"): "students", "journal", "export", "export-temp",
 // "export-lock", "lock-file", "directory", "console", "stderr", "name",
-// "shown".
+// "shown", "sheet".
 const char* RoleName(Role role);
 
 // ---- Files -----------------------------------------------------------------

@@ -54,6 +54,8 @@ const char* RoleName(Role role) {
       return "name";
     case Role::kShown:
       return "shown";
+    case Role::kSheet:
+      return "sheet";
   }
   return "?";
 }

@@ -186,8 +186,11 @@ constexpr Entry kTexts[] = {
      "一级菜单没有{}；可选：0退出 1创建 2打印 3插入 4删除 5查找 6统计 7销毁 8写入文件 9排序 "
      "-1显示菜单"},
 
-    {kHelpUsage, "用法：student-records [--help | --version]\n"},
-    {kHelpUsageWindows, "用法：student-records [--help | /? | --version]\n"},
+    {kHelpUsage, "用法：student-records [--help | --version | --import 文件 | --export 文件]\n"},
+    {kHelpUsageWindows,
+     "用法：student-records [--help | /? | --version | --import 文件 | /import 文件 | --export "
+     "文件 "
+     "| /export 文件]\n"},
     {kHelp,
      "用数字菜单管理一个学生记录链表（学号、姓名、性别、年龄、成绩）。\n"
      "程序把两个文件保存在当前目录中：\n"
@@ -208,7 +211,14 @@ constexpr Entry kTexts[] = {
      "  9   按学号排序（菜单中未列出）\n"
      "  -1  再次显示菜单（菜单中未列出）\n"
      "追加只比较学号。要把整个链表存为学生文件：先选8再选3清空，再选8再选2追加。\n"
-     "在终端上，追加后会说明跳过了哪些记录；退出会丢失记录时先提示，再选0才退出。\n"},
+     "在终端上，追加后会说明跳过了哪些记录；退出会丢失记录时先提示，再选0才退出。\n"
+     "与电子表格交换班级名单（不进入菜单，用当前目录中的学生文件）：\n"
+     "  --import 文件  把电子表格存成的CSV文件加入学生文件，与8-2相同，只加入学生文件中\n"
+     "                 还没有的学号；有一行不能成为记录时，说明它的行和列，什么也不加入\n"
+     "  --export 文件  把学生文件写成电子表格可以直接打开的CSV文件（UTF-8编码）\n"
+     "在电子表格程序中用“另存为”选CSV格式（逗号或分号分隔，UTF-8或GBK编码均可），\n"
+     "表头可以是学号、姓名、性别、年龄、成绩，次序不限，其他列不用；没有表头时按这个次序。\n"
+     "退出状态：0完成，1被拒绝或失败（文件保持不变），2命令行有误。\n"},
     {kHelpEnd, "详见 man student-records。\n"},
     {kHelpEndWindows,
      "压缩包中的三个文件放在同一个文件夹里：\n"
@@ -220,6 +230,45 @@ constexpr Entry kTexts[] = {
                "MIT许可证：可自由使用、复制、修改和分发，不提供任何担保。\n"},
     {kBadArgumentStart, "student-records：无法识别的参数“"},
     {kBadArgumentEnd, "”；用法见 student-records --help"},
+    {kOptionNeedsFile,
+     "student-records：选项“{}”后面要有一个文件名；用法见 student-records --help"},
+    {kImported, "已从{}向{}加入{}条记录"},
+    {kImportSkippedNone, "，没有跳过的行"},
+    {kImportSkippedSame, "，跳过{}行：学号{}的记录已在学生文件中"},
+    {kImportSkippedChanged, "，跳过{}行：学号{}在学生文件中已有不同的记录，未改动"},
+    {kImportSkippedRepeated, "，跳过{}行：学号{}与表中前面的行重复，同一学号只加入第一行"},
+    {kImportedUntold, "已从{}向{}加入学号还不在其中的记录；内存不足，无法细数加入和跳过的行"},
+    {kImportAt, "{}第{}行{}列（{}）"},
+    {kImportEmptyCell, "是空的，未导入任何记录"},
+    {kImportNotNumber, "不是数字，未导入任何记录"},
+    {kImportOutOfRange, "超出范围，未导入任何记录"},
+    {kImportTwoWords, "中有空格：姓名只能是一个词，未导入任何记录"},
+    {kImportNameHasNul, "中有零字节，未导入任何记录"},
+    {kImportNameNotGbk, "中有GBK无法表示的字符，未导入任何记录"},
+    {kImportNameTooLong, "超过19个字节（GBK编码，一个汉字两个字节），未导入任何记录"},
+    {kImportColumnTwice, "在表头中出现了第二次，未导入任何记录"},
+    {kImportMissingColumn, "{}第{}行的表头中没有“{}”一列，未导入任何记录"},
+    {kImportBadSeparator,
+     "{}第1行sep=指定的分隔符是数字、字母、引号或+-.，会与数字混淆，未导入任何记录"},
+    {kImportUtf16,
+     "{}是UTF-16 {}编码，未导入任何记录，请在电子表格程序中另存为UTF-8或GBK编码的CSV"},
+    {kImportReadFailed, "读取{}时出错，未导入任何记录"},
+    {kImportNoMemory, "内存不足，未导入任何记录"},
+    {kImportNoFile, "找不到{}，未导入任何记录"},
+    {kImportNotRead, "无法读取{}，未导入任何记录"},
+    {kEndNotImported, "，未导入任何记录"},
+    {kColumnId, "学号"},
+    {kColumnName, "姓名"},
+    {kColumnSex, "性别"},
+    {kColumnAge, "年龄"},
+    {kColumnScore, "成绩"},
+    {kSheetExported, "已把{}中的{}条记录写入{}"},
+    {kSheetNotLoaded, "学生文件没有完整载入，未导出任何记录"},
+    {kSheetBusy, "同一目录中的另一个导出正在进行，等待其完成…"},
+    {kSheetFailed, "无法写入{}，原文件保持不变"},
+    {kSheetNotCreated, "无法创建{}，未导出任何记录"},
+    {kSheetInPlaceFailed, "写入{}时出错，该文件可能不完整"},
+    {kSheetNameNoUtf8, "学号为{}的记录的姓名不是有效的GBK文字，无法写成UTF-8"},
     {kOutputFailed, "student-records：写入标准输出时出错，输出不完整"},
 };
 

@@ -172,6 +172,48 @@ enum Id : int {
   kVersion,
   kBadArgumentStart,  // then the argument
   kBadArgumentEnd,    // as a line
+  kOptionNeedsFile,   // the option given without its file
+  // The conversions of the command line (--import, --export), each as a
+  // line.  An import added rows: the sheet's path, the students file's,
+  // the records added; then what was skipped.
+  kImported,
+  kImportSkippedNone,
+  kImportSkippedSame,      // rows the students file holds as they are, some numbers
+  kImportSkippedChanged,   // rows whose number it holds with another record, some numbers
+  kImportSkippedRepeated,  // rows whose number an earlier row has, some numbers
+  kImportedUntold,         // the two paths: no memory to count what was added and skipped
+  // A row refused: the sheet's path, the line, the column's letters, the
+  // column's name; then what is wrong with the cell.
+  kImportAt,
+  kImportEmptyCell,
+  kImportNotNumber,
+  kImportOutOfRange,
+  kImportTwoWords,
+  kImportNameHasNul,
+  kImportNameNotGbk,
+  kImportNameTooLong,
+  kImportColumnTwice,
+  kImportMissingColumn,  // the sheet's path, the header's line, the column's name
+  kImportBadSeparator,   // the sheet's path
+  kImportUtf16,          // the sheet's path, "LE" or "BE"
+  kImportReadFailed,     // the sheet's path
+  kImportNoMemory,
+  kImportNoFile,    // the sheet's path
+  kImportNotRead,   // the sheet's path: it does not open
+  kEndNotImported,  // after what stands at the sheet's name (files/names.h)
+  // The five columns by name, for the refusals.
+  kColumnId,
+  kColumnName,
+  kColumnSex,
+  kColumnAge,
+  kColumnScore,
+  kSheetExported,   // the students file's path, the records, the sheet's path
+  kSheetNotLoaded,  // after the load's own line
+  kSheetBusy,
+  kSheetFailed,         // the sheet's path; the old file stays
+  kSheetNotCreated,     // the same, for a file that was not there
+  kSheetInPlaceFailed,  // the sheet's path, rewritten in place: it may be incomplete
+  kSheetNameNoUtf8,     // the student number of a name that is no GBK text
 
   // Standard output refused some of what was written to it (a full disk):
   // as a line, on standard error, at the end of the run.

@@ -87,7 +87,8 @@ Ran RunProgram(const std::string& input, const std::function<void()>& setup,
   return ran;
 }
 
-pid_t StartProgram(const std::string& input_path, int out_fd, const std::function<void()>& setup) {
+pid_t StartProgram(const std::string& input_path, int out_fd, const std::function<void()>& setup,
+                   const std::vector<std::string>& args) {
   const std::string& program = Program();
   pid_t pid = fork();
   if (pid == 0) {
@@ -97,7 +98,7 @@ pid_t StartProgram(const std::string& input_path, int out_fd, const std::functio
     dup2(in, 0);
     dup2(out, 1);
     if (setup) setup();
-    Exec(program);
+    Exec(program, args);
   }
   return pid;
 }

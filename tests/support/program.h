@@ -23,7 +23,8 @@ Ran RunProgram(const std::string& input, const std::function<void()>& setup = {}
 // The same, in the background: the program's standard input is the file
 // `input_path`; its output goes to `out_fd` (or /dev/null when -1).
 pid_t StartProgram(const std::string& input_path, int out_fd = -1,
-                   const std::function<void()>& setup = {});
+                   const std::function<void()>& setup = {},
+                   const std::vector<std::string>& args = {});
 
 // Waits for `pid`; returns its status.
 int Wait(pid_t pid);

@@ -154,7 +154,7 @@ void SayRefused(Console& io, Refused why, const AtName& at, Stopped stopped) {
       break;
     case Refused::kDenied:
       // The commands that write say so in their own words.
-      if (stopped != Stopped::kLoad) return;
+      if (stopped != Stopped::kLoad && stopped != Stopped::kImport) return;
       subject = text::kRefusedDenied;
       break;
     default:
@@ -164,9 +164,10 @@ void SayRefused(Console& io, Refused why, const AtName& at, Stopped stopped) {
     SayStatus(io, {subject, text::kEndListEmpty}, {StatusArg::Path(at.path.c_str())});
     return;
   }
-  const text::Id end = stopped == Stopped::kAppend  ? text::kEndNotAppended
-                       : stopped == Stopped::kClear ? text::kEndNotCleared
-                                                    : text::kEndNotExported;
+  const text::Id end = stopped == Stopped::kAppend   ? text::kEndNotAppended
+                       : stopped == Stopped::kClear  ? text::kEndNotCleared
+                       : stopped == Stopped::kImport ? text::kEndNotImported
+                                                     : text::kEndNotExported;
   WriteFilled(io.out, {subject, end}, {StatusArg::Name(at.path.c_str())});
   io.out.Put('\n');
 }

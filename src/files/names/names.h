@@ -67,10 +67,10 @@ Refused OpenAtName(const char* name, os::Mode mode, os::Role role, bool writing,
                    AtName* at);
 
 // What the refusal stopped, for its line.
-enum class Stopped { kLoad, kAppend, kClear, kExport };
+enum class Stopped { kLoad, kAppend, kClear, kExport, kImport };
 
 // Tells why `name` could not be used for `stopped`: after a load, a status
 // line (the load itself says it found no file); otherwise one line on
 // standard output.  Nothing for kFailed and kMissing, which the commands
-// tell in their own words.
+// tell in their own words, nor for kDenied but to a load or an import.
 void SayRefused(Console& io, Refused why, const AtName& at, Stopped stopped);

@@ -98,6 +98,7 @@ bool SkippedRows::Classify(os::File& f, const node* head, const NewNumbers& numb
     heap::Release(held);
     return false;
   }
+  std::size_t earliest_same[3];
   std::size_t earliest_changed[3];
   std::size_t earliest_repeated[3];
   for (std::size_t g = 0; g < n;) {
@@ -115,7 +116,7 @@ bool SkippedRows::Classify(os::File& f, const node* head, const NewNumbers& numb
         bitmap::Set(held, at);
       }
       if (bitmap::Test(held, at)) {
-        ++kinds_.same.count;
+        Count(&kinds_.same, earliest_same, at, id);
       } else if (at == first) {
         Count(&kinds_.changed, earliest_changed, at, id);
       } else {

@@ -33,6 +33,11 @@ class SkippedRows {
   // its start.  False when memory ran out or the file did not read whole.
   bool Classify(os::File& f, const node* head, const NewNumbers& numbers);
 
+  // Asks for them to be sorted out even where no status line is read: the
+  // command line's import names them in its own line.
+  void Want() { wanted_ = true; }
+  bool wanted() const { return wanted_; }
+
   // The append skips none: it writes every record of the list.
   void HoldAll() {
     all_ = true;
@@ -52,4 +57,5 @@ class SkippedRows {
   SkippedKinds kinds_;
   uint64_t* held_ = nullptr;  // a bit by position, from AllocateSpare
   bool all_ = false;
+  bool wanted_ = false;
 };
