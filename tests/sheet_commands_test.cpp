@@ -220,7 +220,7 @@ TEST_F(SheetCommands, ARefusedRowAddsNothingAndSaysWhereAndWhy) {
       // A line break inside quotes moves the lines after it on.
       {"Name,Remark,ID,Sex,Age,Score\n李娜,\"补考\n两次\",2,1,19,80\n王芳,,3,1,19,x\n",
        "第4行F列（成绩）不是数字"},
-      {"sep=;\n学号;姓名;性别;年龄;成绩\n1;张伟;1;19;80\n2;李娜;1;19;8,5\n",
+      {"sep=;\n学号;姓名;性别;年龄;成绩\n1;张伟;1;19;80\n2;李娜;1;19;8,5,0\n",
        "第4行E列（成绩）不是数字"},
       {Gbk(kHeader + good + "2,李 娜,1,19,80\n"), "第3行B列（姓名）中有空格：姓名只能是一个词"},
       {good + "2,李娜,1,-,80\n", "第2行D列（年龄）不是数字"},

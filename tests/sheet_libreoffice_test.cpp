@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -46,8 +47,10 @@ std::string FindSoffice() {
 // Runs soffice with `args` in its own profile under `dir` (CI's HOME does
 // not exist), without standard input, its words in dir/soffice.log; true
 // when it ends well within three minutes.
+// With `locale`, Calc runs in that locale: a German one writes decimal
+// commas, as a teacher's spreadsheet there saves its scores.
 bool RunSoffice(const std::string& soffice, const std::string& dir,
-                const std::vector<std::string>& args) {
+                const std::vector<std::string>& args, const char* locale = nullptr) {
   std::vector<std::string> all = {soffice, "-env:UserInstallation=file://" + dir + "/profile",
                                   "--headless", "--norestore"};
   all.insert(all.end(), args.begin(), args.end());
@@ -55,6 +58,10 @@ bool RunSoffice(const std::string& soffice, const std::string& dir,
   if (pid == 0) {
     setpgid(0, 0);
     setenv("HOME", dir.c_str(), 1);
+    if (locale != nullptr) {
+      setenv("LANG", locale, 1);
+      setenv("LC_ALL", locale, 1);
+    }
     const int in = open("/dev/null", O_RDONLY);
     const int log = open((dir + "/soffice.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     dup2(in, 0);
@@ -217,23 +224,31 @@ TEST_F(SheetLibreOffice, ClassListsAndExportsThroughXlsx) {
     const char* dir;
     const char* options;
     Encoding encoding;
+    const char* locale;  // Calc's, or the tests' own
   };
   const Flavour flavours[] = {
-      {"utf8", "44,34,76,1,,0,false,true,true", Encoding::kUtf8},
-      {"gbk", "44,34,61,1,,0,false,true,true", Encoding::kGbk},
-      {"semicolons", "59,34,76,1,,0,true,true,true", Encoding::kUtf8},
+      {"utf8", "44,34,76,1,,0,false,true,true", Encoding::kUtf8, nullptr},
+      {"gbk", "44,34,61,1,,0,false,true,true", Encoding::kGbk, nullptr},
+      {"semicolons", "59,34,76,1,,0,true,true,true", Encoding::kUtf8, nullptr},
+      {"decimal_commas", "59,34,76,1,,0,false,true,true", Encoding::kUtf8, "de_DE.UTF-8"},
   };
   for (const Flavour& f : flavours) {
     ASSERT_TRUE(RunSoffice(
         soffice, dir_,
         {"--convert-to", std::string("csv:Text - txt - csv (StarCalc):") + f.options, "--outdir",
          f.dir, "xlsx/list_chinese.xlsx", "xlsx/list_none.xlsx", "xlsx/list_english.xlsx",
-         "xlsx/export.xlsx", "xlsx/unmarked.xlsx", "xlsx/cli_export.xlsx"}))
+         "xlsx/export.xlsx", "xlsx/unmarked.xlsx", "xlsx/cli_export.xlsx"},
+        f.locale))
         << *GetFile("soffice.log");
   }
   std::vector<std::string> class_rows;
   for (const node& r : ClassList()) class_rows.push_back(Shown(r));
   for (const Flavour& f : flavours) {
+    if (f.locale != nullptr) {
+      // The scores as that locale shows them, or the flavour tests nothing.
+      EXPECT_NE(GetFile(std::string(f.dir) + "/list_chinese.csv")->find("88,5"), std::string::npos)
+          << *GetFile(std::string(f.dir) + "/list_chinese.csv");
+    }
     for (const char* shape : {"chinese", "none", "english"}) {
       const SheetRead got = ReadSheetFile(std::string(f.dir) + "/list_" + shape + ".csv");
       EXPECT_EQ(got.reading.fault, SheetFault::kNone) << f.dir << " " << shape;
@@ -295,7 +310,9 @@ TEST_F(SheetLibreOffice, ClassListsAndExportsThroughXlsx) {
       EXPECT_EQ(row[3], std::to_string(r.age)) << f.dir;
       char score[32];
       std::snprintf(score, sizeof score, "%.2f", static_cast<double>(r.score));
-      EXPECT_DOUBLE_EQ(std::strtod(row[4].c_str(), nullptr), std::strtod(score, nullptr))
+      std::string shown = row[4];
+      if (f.locale != nullptr) std::replace(shown.begin(), shown.end(), ',', '.');
+      EXPECT_DOUBLE_EQ(std::strtod(shown.c_str(), nullptr), std::strtod(score, nullptr))
           << f.dir << " " << row[4];
     }
     // Imported again, it is the students file it came from.

@@ -1,5 +1,6 @@
 #include "sheet/csv_cells.h"
 
+#include "console/read_float.h"
 #include "console/reader.h"
 
 namespace {
@@ -52,10 +53,41 @@ void SkipBlanks(CsvCursor& c, bool quoted) {
 // A closing quote ahead: a quote that is not the first of a doubled one.
 bool ClosingQuoteAhead(const CsvCursor& c) { return c.in.Peek() == '"' && c.in.Peek(1) != '"'; }
 
-// Reads a number cell with `read` (ReadInt or ReadFloat, which take nothing
-// past the number and skip no blank here: there is none ahead of them).
-template <typename T>
-NumberCell ReadNumber(CsvCursor& c, T* out, ReadResult (*read)(Input&, T*)) {
+// The longest score with a decimal comma that is read as one.
+constexpr std::size_t kMostCommaDecimal = 64;
+
+// A score as a spreadsheet saves it in a locale that writes decimal commas
+// ("88,5", in a file of semicolons, or quoted): one comma between digits,
+// where it cannot be the separator, stands for the point.  Anything else,
+// and a score without a comma, is ReadFloat's.
+ReadResult ReadScore(Input& in, float* out, bool comma_may_be_point) {
+  if (comma_may_be_point) {
+    std::size_t i = in.Peek() == '+' || in.Peek() == '-' ? 1 : 0;
+    const std::size_t digits = i;
+    while (i < kMostCommaDecimal && IsDigit(in.Peek(i))) ++i;
+    if (i > digits && in.Peek(i) == ',' && IsDigit(in.Peek(i + 1))) {
+      std::size_t end = i + 1;
+      while (end < kMostCommaDecimal && IsDigit(in.Peek(end))) ++end;
+      if (!IsDigit(in.Peek(end))) {
+        char number[kMostCommaDecimal + 1];
+        for (std::size_t k = 0; k < end; ++k) number[k] = static_cast<char>(in.Peek(k));
+        number[i] = '.';
+        number[end] = ' ';
+        if (ScanPlainDecimal(number, number + end + 1, out) == end) {
+          in.Advance(end);
+          return ReadResult::kOk;
+        }
+      }
+    }
+  }
+  return ReadFloat(in, out);
+}
+
+// Reads a number cell with `read` (ReadInt or ReadScore, which take nothing
+// past the number and skip no blank here: there is none ahead of them),
+// told whether a comma inside the number may be its decimal point.
+template <typename T, typename Read>
+NumberCell ReadNumber(CsvCursor& c, T* out, Read read) {
   SkipBlanks(c, false);
   const bool quoted = c.in.Peek() == '"';
   if (quoted) {
@@ -65,7 +97,7 @@ NumberCell ReadNumber(CsvCursor& c, T* out, ReadResult (*read)(Input&, T*)) {
   const bool empty = quoted ? c.in.Peek() < 0 || ClosingQuoteAhead(c) : AtCellEnd(c, c.in.Peek());
   ReadResult got = ReadResult::kEnd;
   if (!empty) {
-    got = read(c.in, out);
+    got = read(c.in, out, quoted || c.separator != ',');
     if (got != ReadResult::kOk && got != ReadResult::kOutOfRange) return NumberCell::kNotNumber;
     if (quoted) SkipBlanks(c, true);
   }
@@ -144,9 +176,11 @@ void ReadTextCell(CsvCursor& c, TextCell* cell, bool drop_apostrophe) {
   }
 }
 
-NumberCell ReadIntCell(CsvCursor& c, int32_t* out) { return ReadNumber(c, out, ReadInt); }
+NumberCell ReadIntCell(CsvCursor& c, int32_t* out) {
+  return ReadNumber(c, out, [](Input& in, int32_t* v, bool) { return ReadInt(in, v); });
+}
 
-NumberCell ReadFloatCell(CsvCursor& c, float* out) { return ReadNumber(c, out, ReadFloat); }
+NumberCell ReadFloatCell(CsvCursor& c, float* out) { return ReadNumber(c, out, ReadScore); }
 
 bool NextField(CsvCursor& c) {
   if (c.in.Peek() == c.separator) {

@@ -47,7 +47,10 @@ enum class NumberCell {
 
 // An optionally signed decimal integer, as ReadInt reads it, into *out.
 NumberCell ReadIntCell(CsvCursor& c, int32_t* out);
-// A number as ReadFloat reads it (strtof's value), into *out.
+// A number as ReadFloat reads it (strtof's value), into *out; one comma
+// between its digits, where it is not the separator (a file of semicolons,
+// or inside quotes), is its decimal point, as spreadsheets write it in
+// locales of decimal commas.
 NumberCell ReadFloatCell(CsvCursor& c, float* out);
 
 // At a cell's end: takes the separator and returns true, or takes the line

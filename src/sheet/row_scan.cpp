@@ -95,7 +95,8 @@ constexpr float kTen[] = {1e0f, 1e1f, 1e2f};
   while (q - p < 3 && IsDigit(*q)) digits = digits * 10 + static_cast<unsigned>(*q++ - '0');
   if (q != p) {
     int decimals = 0;
-    if (*q == '.') {
+    // A decimal comma, where the comma cannot be the separator.
+    if (*q == '.' || (*q == ',' && separator != ',')) {
       for (++q; decimals < 2 && IsDigit(*q); ++decimals) {
         digits = digits * 10 + static_cast<unsigned>(*q++ - '0');
       }
