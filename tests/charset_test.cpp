@@ -64,7 +64,9 @@ TEST(Utf8, EachSequenceIsACharacterOrAPartThatIsNone) {
 }
 
 TEST(Utf8, CharacterStartsAndAsciiRunsAreFoundAcrossWords) {
-  const std::string text = "ab\xE5\xBC\xA0" "c";
+  const std::string text =
+      "ab\xE5\xBC\xA0"
+      "c";
   EXPECT_EQ(charset::Utf8CharacterStart(text.data(), 4), 2u);
   EXPECT_EQ(charset::Utf8CharacterStart(text.data(), 2), 2u);
   EXPECT_EQ(charset::Utf8CharacterStart(text.data(), 5), 5u);
