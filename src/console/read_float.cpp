@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "base/decimal.h"
+#include "console/full_width.h"
 #include "console/reader.h"
 
 namespace {
@@ -39,8 +40,12 @@ int HexValue(int c) {
 }
 int DigitValue(int c, int base) { return base == 16 ? HexValue(c) : IsDigit(c) ? c - '0' : -1; }
 
+// The readers below take an Input's bytes (full_width::Bytes) or, typed, its
+// characters (full_width::Chars), each as its ASCII form.
+
 // Whether the bytes at `at` spell `word` (lower case), in any case.
-bool Spells(Input& in, std::size_t at, const char* word) {
+template <typename Chars>
+bool Spells(Chars& in, std::size_t at, const char* word) {
   for (std::size_t i = 0; word[i] != '\0'; ++i) {
     if (Lower(in.Peek(at + i)) != word[i]) return false;
   }
@@ -55,7 +60,8 @@ constexpr float kTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 
 // A plain decimal through Peek, for bytes not all buffered yet: the word is
 // copied (a person has typed it whole) and scanned as the buffered bytes
 // are.  The word's end stands for whatever follows it.
-std::size_t ReadPlainDecimal(Input& in, float* out) {
+template <typename Chars>
+std::size_t ReadPlainDecimal(Chars& in, float* out) {
   char word[kPlainLongest + 2];
   std::size_t n = 0;
   for (int c = in.Peek(); n <= kPlainLongest && c >= 0 && !IsSpace(c); c = in.Peek(n)) {
@@ -79,7 +85,8 @@ struct Text {
 
 // Takes the digits and point of a mantissa in `base` (the prefix already
 // taken), then its exponent, and returns the value.
-float ReadMantissa(Input& in, int base, bool negative) {
+template <typename Chars>
+float ReadMantissa(Chars& in, int base, bool negative) {
   const int kept_max = base == 16 ? kKeptHex : kKeptDecimal;
   Text t;
   if (negative) t.Put('-');
@@ -171,8 +178,10 @@ std::size_t ScanPlainDecimal(const char* p, const char* end, float* out) {
 
 }  // namespace
 
-ReadResult ReadFloat(Input& in, float* out) {
-  SkipSpace(in);
+namespace {
+
+template <typename Chars>
+ReadResult ReadFloatFrom(Chars& in, float* out) {
   if (in.Peek() < 0) return ReadResult::kEnd;
   if (std::size_t n = ReadPlainDecimal(in, out)) {
     in.Advance(n);
@@ -224,4 +233,16 @@ ReadResult ReadFloat(Input& in, float* out) {
     return ReadResult::kOk;
   }
   return ReadResult::kNotNumber;
+}
+
+}  // namespace
+
+ReadResult ReadFloat(Input& in, float* out) {
+  SkipSpace(in);
+  if (in.full_width_forms) {
+    full_width::Chars chars(in);
+    return ReadFloatFrom(chars, out);
+  }
+  full_width::Bytes bytes{in};
+  return ReadFloatFrom(bytes, out);
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "console/full_width.h"
+
 namespace {
 
 void Count(Input& in, char c) { CountLineEnd(c, &in.line_breaks, &in.after_cr); }
@@ -12,14 +14,20 @@ void SkipSpace(Input& in) {
   for (;;) {
     std::string_view bytes = in.Buffered();
     if (bytes.empty()) {
-      if (!IsSpace(in.Peek())) break;
+      const int c = in.Peek();
+      if (!IsSpace(c) && !(in.full_width_forms && c == 0xA1)) break;
       continue;
     }
     std::size_t i = 0;
     for (; i < bytes.size() && IsSpace(static_cast<unsigned char>(bytes[i])); ++i)
       Count(in, bytes[i]);
     in.Advance(i);
-    if (i < bytes.size()) break;
+    if (i < bytes.size()) {
+      // Where white space stops, a character starts.
+      if (!in.full_width_forms || !full_width::IsSpace(in.Peek(), in.Peek(1))) break;
+      in.Advance(2);
+      Count(in, ' ');
+    }
   }
   // What follows is an item (or nothing), not the LF of a CR LF.
   in.after_cr = false;
@@ -42,8 +50,10 @@ void SkipLine(Input& in) {
   }
 }
 
-ReadResult ReadInt(Input& in, int32_t* out) {
-  SkipSpace(in);
+namespace {
+
+template <typename Chars>
+ReadResult ReadIntFrom(Chars& in, int32_t* out) {
   int c = in.Peek();
   if (c < 0) return ReadResult::kEnd;
   bool negative = false;
@@ -66,25 +76,65 @@ ReadResult ReadInt(Input& in, int32_t* out) {
   return ReadResult::kOk;
 }
 
+// A name's bytes as they are taken, and what they hold.
+struct Word {
+  char bytes[kMaxName + 1];
+  std::size_t n = 0;
+  bool nul = false;
+  bool not_gbk = false;
+
+  void Take(Input& in, int c, bool marks_unconvertible) {
+    if (c == 0) nul = true;
+    if (c == 0xFF && marks_unconvertible) not_gbk = true;
+    if (n <= kMaxName) bytes[n] = static_cast<char>(c);
+    ++n;
+    in.Advance();
+  }
+  NameResult Into(char (&name)[kMaxName + 1]) const {
+    if (not_gbk) return NameResult::kNotGbk;
+    if (n > kMaxName) return NameResult::kTooLong;
+    if (nul) return NameResult::kHasNul;
+    std::memcpy(name, bytes, n);
+    name[n] = '\0';
+    return NameResult::kOk;
+  }
+};
+
+// A typed name goes by characters: the ideographic space ends it as a blank
+// does, and every other character of two bytes is taken whole, full-width
+// digits as they were typed.
+NameResult ReadTypedName(Input& in, char (&name)[kMaxName + 1]) {
+  Word word;
+  for (int c = in.Peek(); c >= 0 && !IsSpace(c); c = in.Peek()) {
+    const int trail = full_width::IsLead(c) ? in.Peek(1) : -1;
+    if (full_width::IsTrail(trail)) {
+      if (full_width::IsSpace(c, trail)) break;
+      word.Take(in, c, in.marks_unconvertible);
+      c = trail;
+    }
+    word.Take(in, c, in.marks_unconvertible);
+  }
+  return word.Into(name);
+}
+
+}  // namespace
+
+ReadResult ReadInt(Input& in, int32_t* out) {
+  SkipSpace(in);
+  if (in.full_width_forms) {
+    full_width::Chars chars(in);
+    return ReadIntFrom(chars, out);
+  }
+  full_width::Bytes bytes{in};
+  return ReadIntFrom(bytes, out);
+}
+
 NameResult ReadName(Input& in, char (&name)[kMaxName + 1]) {
   SkipSpace(in);
   int c = in.Peek();
   if (c < 0) return NameResult::kEnd;
-  char word[kMaxName + 1];
-  std::size_t n = 0;
-  bool nul = false;
-  bool not_gbk = false;
-  for (; c >= 0 && !IsSpace(c); c = in.Peek()) {
-    if (c == 0) nul = true;
-    if (c == 0xFF && in.marks_unconvertible) not_gbk = true;
-    if (n <= kMaxName) word[n] = static_cast<char>(c);
-    ++n;
-    in.Advance();
-  }
-  if (not_gbk) return NameResult::kNotGbk;
-  if (n > kMaxName) return NameResult::kTooLong;
-  if (nul) return NameResult::kHasNul;
-  std::memcpy(name, word, n);
-  name[n] = '\0';
-  return NameResult::kOk;
+  if (in.full_width_forms) return ReadTypedName(in, name);
+  Word word;
+  for (; c >= 0 && !IsSpace(c); c = in.Peek()) word.Take(in, c, in.marks_unconvertible);
+  return word.Into(name);
 }
