@@ -28,14 +28,17 @@ class StatusLines : public InTempDir {
 };
 
 // A status line and the output it follows at once: the first `after` past
-// the line before it; "" for the very end of the output.
+// the line before it; "" for the very end of the output.  What follows the
+// line when it is not at the end: the main prompt, but for a line said in
+// the middle of a build.
 struct Placed {
   std::string after;
   std::string line;
+  std::string before = kPromptOnly;
 };
 
 // Standard output with each line placed where it is due; also checks that
-// a line placed in the middle comes just before a main prompt.
+// a line placed in the middle comes just before what it is due before.
 std::string Screen(const std::string& out, const std::vector<Placed>& lines,
                    const std::string& what) {
   std::string screen;
@@ -49,8 +52,8 @@ std::string Screen(const std::string& out, const std::vector<Placed>& lines,
         return screen;
       }
       at += p.after.size();
-      EXPECT_EQ(out.compare(at, kPromptOnly.size(), kPromptOnly), 0)
-          << what << ": no main prompt after the line " << Utf8(p.line);
+      EXPECT_EQ(out.compare(at, p.before.size(), p.before), 0)
+          << what << ": not followed by " << Utf8(p.before) << ": " << Utf8(p.line);
     }
     screen += out.substr(from, at - from) + p.line;
     from = at;
@@ -66,7 +69,8 @@ void Start(const std::optional<std::string>& students) {
 
 // Each file command, and a main-menu number that does nothing, says what it
 // did in one line, right before the next prompt; the screen shows nothing
-// else that standard output does not.
+// else that standard output does not.  The lists are built by typing, which
+// says its own lines (typing_test.cpp tests them).
 TEST_F(StatusLines, EachCommandSaysWhatItDidWhereItDid) {
   const std::string two = R("1", "A") + R("2", "B");
   const std::string txt = Full(kTxt);
@@ -88,7 +92,7 @@ TEST_F(StatusLines, EachCommandSaysWhatItDidWhereItDid) {
       {"a load without the file names the directory it looked in",
        std::nullopt,
        MakeList({"1 A"}) + "1 4 0",
-       {{Gbk("找不到文件\n"), status::NotFound(Dir())}}},
+       {{kEntry + kId, status::Built(1)}, {Gbk("找不到文件\n"), status::NotFound(Dir())}}},
       {"a load cut short by a bad line counts the records before it",
        R("1", "A") + "x y\n",
        "1 4 0",
@@ -96,19 +100,23 @@ TEST_F(StatusLines, EachCommandSaysWhatItDidWhereItDid) {
       {"an export counts its rows, names its file, and sends saving to 8 2",
        std::nullopt,
        MakeList({"1 A", "2 B"}) + "8 1 0",
-       {{kFileMenu, status::Exported(2, csv)}, {"", status::kUnsaved}}},
+       {{kEntry + kId + kId, status::Built(2)},
+        {kFileMenu, status::Exported(2, csv)},
+        {"", status::kUnsaved}}},
       {"an append that skips nothing",
        R("7", "G"),
        MakeList({"1 A", "2 B"}) + "8 2 0",
-       {{kFileMenu, status::Appended(txt, 2, 0)}}},
+       {{kEntry + kId + kId, status::Built(2)}, {kFileMenu, status::Appended(txt, 2, 0)}}},
       {"an append that skips numbers in the file says how to save the list whole",
        R("1", "A"),
        MakeList({"1 Z", "2 B", "2 C"}) + "8 2 0",
-       {{kFileMenu, status::Appended(txt, 1, 2)}}},
+       {{kEntry + kId + kId, status::SameOldFirst(2, "B"), kId},
+        {kId, status::Built(3)},
+        {kFileMenu, status::Appended(txt, 1, 2)}}},
       {"an append that skips one number",
        R("1", "A"),
        MakeList({"1 Z", "2 B"}) + "8 2 0",
-       {{kFileMenu, status::Appended(txt, 1, 1)}}},
+       {{kEntry + kId + kId, status::Built(2)}, {kFileMenu, status::Appended(txt, 1, 1)}}},
       {"an append with nothing new",
        two,
        "1 4 8 2 0",
@@ -120,13 +128,14 @@ TEST_F(StatusLines, EachCommandSaysWhatItDidWhereItDid) {
       {"an append refused says only why",
        "x\n",
        MakeList({"1 A"}) + "8 2 0",
-       {{"", status::kUnsaved}}},
+       {{kEntry + kId, status::Built(1)}, {"", status::kUnsaved}}},
       {"a clear says the file is empty now", two, "8 3 0", {{kFileMenu, status::Cleared(txt)}}},
-      {"numbers that do nothing list the choices; -1, 9 and submenus' do not",
+      {"numbers that do nothing list the choices; -1, 9 (which sorts) and submenus' do not",
        std::nullopt,
        "10 -1 9 -2 8 5 2147483647 99999999999 0",
        {{kAsk, status::NoSuchChoice(10)},
-        {kMenu + kAsk + kAsk, status::NoSuchChoice(-2)},
+        {kMenu + kAsk, status::Sorted(0)},
+        {kAsk, status::NoSuchChoice(-2)},
         {kFileMenu + kAsk, status::NoSuchChoice(2147483647)}}},
   };
   for (const Case& c : cases) {
@@ -150,7 +159,8 @@ TEST_F(StatusLines, AFileThatDoesNotOpenIsNamed) {
   AtTerminal got = RunSessionAtTerminal(MakeList({"1 A"}) + "1 4 0");
   EXPECT_NE(got.out.find(kBuildMenu + Gbk("找不到文件\n") + kAsk), std::string::npos)
       << Utf8(got.out);
-  EXPECT_BYTES(refused::NotRegular(Full(kTxt)) + refused::kListEmpty, got.status);
+  EXPECT_BYTES(status::Built(1) + refused::NotRegular(Full(kTxt)) + refused::kListEmpty,
+               got.status);
 }
 
 // At 0 or at the end of the input, one line when the list's records differ

@@ -25,3 +25,7 @@ void DeleteWhole(node* head);
 // for the position or number and delete from the list `head` names.
 void DeleteAtCommand(Console& io, node*& head);
 void DeleteByIdCommand(Console& io, node*& head);
+
+// Main-menu command 7: releases every record of the list `head` names,
+// which is empty afterwards.
+void DestroyCommand(Console& io, node*& head);

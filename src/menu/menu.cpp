@@ -61,7 +61,7 @@ void Find(Session& s) { FindCommand(s.io, s.head); }
 void Count(Session& s) { PopulationCommand(s.io, s.head); }
 void AverageAndMax(Session& s) { AverageAndMaxCommand(s.io, s.head); }
 void Failing(Session& s) { NotPassCommand(s.io, s.head); }
-void Destroy(Session& s) { ReplaceList(s.head, nullptr); }
+void Destroy(Session& s) { DestroyCommand(s.io, s.head); }
 void Export(Session& s) { WriteFile(s.io, s.head); }
 // An append after which the file holds every number of the list saves it:
 // a record whose number was there already is skipped, and its status line

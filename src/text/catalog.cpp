@@ -166,6 +166,20 @@ constexpr Entry kTexts[] = {
     {kStatusNoSuchChoice,
      "一级菜单没有{}；可选：0退出 1创建 2打印 3插入 4删除 5查找 6统计 7销毁 8写入文件 9排序 "
      "-1显示菜单"},
+    {kStatusBuilt, "新链表共有{}条记录"},
+    {kStatusDeleted, "已删除学号{}的记录（{}）"},
+    {kStatusSorted, "已按学号排序，链表共有{}条记录"},
+    {kStatusDestroyed, "已销毁链表，删除了{}条记录"},
+    {kStatusSameIdNewFirst,
+     "学号{}已有记录（{}）；追加学生文件时此学号只写入链表中的第一条，即刚输入的这条"},
+    {kStatusSameIdOldFirst,
+     "学号{}已有记录（{}）；追加学生文件时此学号只写入链表中的第一条，即已有的那条"},
+    {kStatusSameIdSorted,
+     "学号{}有{}条记录；追加学生文件时此学号只写入链表中的第一条，即第{}条（{}）"},
+    {kStatusEntryEnds, "学号输入0结束输入"},
+    {kStatusSexExpected, "性别请输入整数，如1或0"},
+    {kStatusAgeExpected, "年龄请输入整数，如19"},
+    {kStatusScoreExpected, "成绩请输入数字，如88.5"},
 
     {kHelp,
      "用法：student-records [--help | --version]\n"

@@ -176,6 +176,17 @@ struct Texts {
   std::string no_such =
       "一级菜单没有%d；可选：0退出 1创建 2打印 3插入 4删除 5查找 6统计 7销毁 8写入文件 9排序 "
       "-1显示菜单";
+  std::string built = "新链表共有%d条记录";
+  std::string sorted = "已按学号排序，链表共有%d条记录";
+  std::string destroyed = "已销毁链表，删除了%d条记录";
+  // With a name, which is GBK already: the text before it and after it.
+  std::string deleted = "已删除学号%d的记录（";
+  std::string same = "学号%d已有记录（";
+  std::string same_new = "）；追加学生文件时此学号只写入链表中的第一条，即刚输入的这条";
+  std::string same_old = "）；追加学生文件时此学号只写入链表中的第一条，即已有的那条";
+  std::string same_sorted =
+      "学号%d有%d条记录；追加学生文件时此学号只写入链表中的第一条，即第%d条（";
+  std::string name_end = "）";
 };
 
 const Texts& T() {
@@ -291,6 +302,22 @@ class Session {
   void Say(const std::string& line) {
     if (dir_) status_.emplace_back(out_.size(), Gbk(line) + "\n");
   }
+  // One with a record's name in it: `before` (filled in), the name's bytes,
+  // `after`.
+  void SayNamed(const std::string& before, const std::string& name, const std::string& after) {
+    if (dir_) status_.emplace_back(out_.size(), Gbk(before) + name + Gbk(after) + "\n");
+  }
+  // `rec` was just put at `at` in the list: the first other record of its
+  // number, and whether `rec` comes before it.
+  void SaySame(std::size_t at) {
+    const Rec& rec = list_[at];
+    for (std::size_t i = 0; i < list_.size(); ++i) {
+      if (i != at && list_[i].id == rec.id) {
+        SayNamed(Format(T().same, rec.id), list_[i].name, at < i ? T().same_new : T().same_old);
+        return;
+      }
+    }
+  }
   std::string PathOf(const char* name) const {
     return *dir_ + static_cast<char>(std::filesystem::path::preferred_separator) + name;
   }
@@ -347,13 +374,37 @@ class Session {
       int32_t id;
       if (!Ask("", false, &id, &t.id) || id == 0) break;
       Rec rec{id, "", 0, 0, 0.0f};
-      if (RecordRest(&rec)) typed.push_back(rec);
+      if (RecordRest(&rec)) {
+        typed.push_back(rec);
+        // Head insertion puts it in front of the latest typed of its number,
+        // tail insertion behind the earliest.
+        if (how != 3) {
+          std::vector<Rec> listed = typed;
+          if (how == 1) std::reverse(listed.begin(), listed.end());
+          std::swap(list_, listed);
+          SaySame(how == 1 ? 0 : list_.size() - 1);
+          std::swap(list_, listed);
+        }
+      }
       if (ended_) break;
       out_ += t.id;
     }
     if (how != 2) std::reverse(typed.begin(), typed.end());
     if (how == 3) ExchangeSort(typed);
     list_ = typed;
+    if (how == 3) {
+      for (std::size_t i = 0; i < list_.size();) {
+        std::size_t j = i;
+        while (j < list_.size() && list_[j].id == list_[i].id) ++j;
+        if (j - i > 1) {
+          SayNamed(
+              Format(t.same_sorted, list_[i].id, static_cast<int>(j - i), static_cast<int>(i + 1)),
+              list_[i].name, t.name_end);
+        }
+        i = j;
+      }
+    }
+    if (!ended_) Say(Format(t.built, static_cast<int>(list_.size())));
   }
 
   void Load() {
@@ -463,6 +514,7 @@ class Session {
         while (at < list_.size() && list_[at].id < rec.id) ++at;
       }
       list_.insert(list_.begin() + static_cast<long>(at), rec);
+      SaySame(at);
       return;
     }
     int32_t pos;
@@ -474,6 +526,7 @@ class Session {
       }
       if (pos >= 1 && static_cast<std::size_t>(pos) <= list_.size() + 1) {
         list_.insert(list_.begin() + (pos - 1), rec);
+        SaySame(static_cast<std::size_t>(pos - 1));
         return;
       }
       out_ += t.bad_insert;
@@ -489,6 +542,8 @@ class Session {
       if (v < 1 || static_cast<std::size_t>(v) > list_.size()) {
         out_ += t.bad_delete;
       } else {
+        const Rec& gone = list_[v - 1];
+        SayNamed(Format(t.deleted, gone.id), gone.name, t.name_end);
         list_.erase(list_.begin() + (v - 1));
       }
       return;
@@ -496,6 +551,7 @@ class Session {
     if (!Ask(t.del_id, false, &v)) return;
     for (std::size_t i = 0; i < list_.size(); ++i) {
       if (list_[i].id == v) {
+        SayNamed(Format(t.deleted, v), list_[i].name, t.name_end);
         list_.erase(list_.begin() + static_cast<long>(i));
         return;
       }
@@ -579,6 +635,7 @@ class Session {
         if (Sub(t.sub6, t.prompt2, &m2) && m2 >= 1 && m2 <= 3) Stats(m2);
         break;
       case 7:
+        Say(Format(t.destroyed, static_cast<int>(list_.size())));
         list_.clear();
         break;
       case 8:
@@ -599,6 +656,7 @@ class Session {
         break;
       case 9:
         ExchangeSort(list_);
+        Say(Format(t.sorted, static_cast<int>(list_.size())));
         break;
     }
   }
