@@ -315,6 +315,9 @@ TEST(FullWidthForms, ReadAsTheirAsciiFormsOnlyWhenTyped) {
       {"－ ５", Reader::kInt, true, "not a number", " ５"},
       {"１。", Reader::kInt, true, "int 1", "。"},
       {"　", Reader::kInt, true, "end", ""},
+      // 、 is A1 A2: a lead byte of the ideographic space's, and no blank.
+      {"、1", Reader::kInt, true, "not a number", "、1"},
+      {" 、、 x", Reader::kName, true, "name 、、", " x"},
       {"８８．５", Reader::kFloat, true, "float 88.5", ""},
       {"９．０９", Reader::kFloat, true, "float 9.09000015", ""},
       {"－．２５　1", Reader::kFloat, true, "float -0.25", "　1"},

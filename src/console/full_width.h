@@ -35,16 +35,9 @@ inline int NumberChar(int lead, int trail) {
   return 0;
 }
 
-// The bytes of an Input as a reader of numbers takes them, one a
-// character: what the readers of a file's bytes see.
-struct Bytes {
-  Input& in;
-  int Peek(std::size_t ahead = 0) { return in.Peek(ahead); }
-  void Advance(std::size_t n = 1) { in.Advance(n); }
-};
-
-// The characters of a typed Input as a reader of numbers takes them: a
-// full-width form as its ASCII character, the ideographic space as a blank,
+// The characters of a typed Input as a reader of numbers takes them, with
+// Input's Peek and Advance, which give a file's bytes: a full-width form as
+// its ASCII character, the ideographic space as a blank,
 // any other character of two bytes as its lead byte, which is part of no
 // number.  Positions count characters, not bytes.
 class Chars {

@@ -20,7 +20,10 @@ namespace {
 // A plain decimal ("85.50", "-3", "7.") at the start of [p, end), as
 // ReadFloat reads it: its length, or 0 when it is no plain decimal or the
 // byte after it is not in the range (ReadFloat decides those).
-std::size_t ScanPlainDecimal(const char* p, const char* end, float* out);
+// Inlined where a file's scores are read, as it always was, though typed
+// input calls it too.
+[[gnu::always_inline]] inline std::size_t ScanPlainDecimal(const char* p, const char* end,
+                                                           float* out);
 
 }  // namespace
 
@@ -40,8 +43,8 @@ int HexValue(int c) {
 }
 int DigitValue(int c, int base) { return base == 16 ? HexValue(c) : IsDigit(c) ? c - '0' : -1; }
 
-// The readers below take an Input's bytes (full_width::Bytes) or, typed, its
-// characters (full_width::Chars), each as its ASCII form.
+// The readers below take an Input's bytes or, typed, its characters
+// (full_width::Chars), each as its ASCII form.
 
 // Whether the bytes at `at` spell `word` (lower case), in any case.
 template <typename Chars>
@@ -149,7 +152,7 @@ float ReadMantissa(Chars& in, int base, bool negative) {
   return t.Parse();
 }
 
-std::size_t ScanPlainDecimal(const char* p, const char* end, float* out) {
+inline std::size_t ScanPlainDecimal(const char* p, const char* end, float* out) {
   const char* start = p;
   bool negative = p < end && *p == '-';
   if (p < end && (*p == '-' || *p == '+')) ++p;
@@ -237,12 +240,20 @@ ReadResult ReadFloatFrom(Chars& in, float* out) {
 
 }  // namespace
 
-ReadResult ReadFloat(Input& in, float* out) {
+namespace {
+
+// What a person types needs no speed: kept out of the way of the file's
+// readers.
+[[gnu::cold, gnu::noinline]] ReadResult ReadTypedFloat(Input& in, float* out) {
   SkipSpace(in);
-  if (in.full_width_forms) {
-    full_width::Chars chars(in);
-    return ReadFloatFrom(chars, out);
-  }
-  full_width::Bytes bytes{in};
-  return ReadFloatFrom(bytes, out);
+  full_width::Chars chars(in);
+  return ReadFloatFrom(chars, out);
+}
+
+}  // namespace
+
+ReadResult ReadFloat(Input& in, float* out) {
+  if (in.full_width_forms) return ReadTypedFloat(in, out);
+  SkipSpace(in);
+  return ReadFloatFrom(in, out);
 }

@@ -25,12 +25,18 @@ EntryResult Judge(Console& io, ReadResult r, text::Id why) {
   return r == ReadResult::kEnd ? Ended(io) : Refuse(io, why);
 }
 
-// The same for a field whose refusal leaves someone typing to guess what it
-// takes: `expected` tells them.
-EntryResult JudgeField(Console& io, ReadResult r, text::Id why, text::Id expected) {
+// A field's refusal leaves someone typing to guess what it takes: `expected`
+// tells them.
+[[gnu::cold, gnu::noinline]] EntryResult RefuseField(Console& io, ReadResult r, text::Id why,
+                                                     text::Id expected) {
   const EntryResult e = Judge(io, r, why);
   if (e == EntryResult::kRefused && TypingHelpWanted(io)) SayStatus(io, expected, {});
   return e;
+}
+
+// What reading one field makes of the record.
+EntryResult JudgeField(Console& io, ReadResult r, text::Id why, text::Id expected) {
+  return r == ReadResult::kOk ? EntryResult::kOk : RefuseField(io, r, why, expected);
 }
 
 }  // namespace
