@@ -35,11 +35,11 @@ inline int NumberChar(int lead, int trail) {
   return 0;
 }
 
-// The characters of a typed Input as a reader of numbers takes them, with
-// Input's Peek and Advance, which give a file's bytes: a full-width form as
-// its ASCII character, the ideographic space as a blank,
-// any other character of two bytes as its lead byte, which is part of no
-// number.  Positions count characters, not bytes.
+// The characters of a typed Input as a reader of numbers takes them, through
+// the Peek and Advance that Input has for a file's bytes: a full-width form
+// as its ASCII character, the ideographic space as a blank, any other
+// character of two bytes as its lead byte, which is part of no number.
+// Positions count characters, not bytes.
 class Chars {
  public:
   explicit Chars(Input& in) : in_(in) {}

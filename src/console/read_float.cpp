@@ -238,10 +238,6 @@ ReadResult ReadFloatFrom(Chars& in, float* out) {
   return ReadResult::kNotNumber;
 }
 
-}  // namespace
-
-namespace {
-
 // What a person types needs no speed: kept out of the way of the file's
 // readers.
 [[gnu::cold, gnu::noinline]] ReadResult ReadTypedFloat(Input& in, float* out) {

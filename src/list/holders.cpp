@@ -16,7 +16,9 @@ std::size_t Holders::SlotOf(int32_t id) const {
 
 bool Holders::Grow() {
   const std::size_t capacity = capacity_ == 0 ? 64 : 2 * capacity_;
-  auto* grown = static_cast<const node**>(heap::AllocateSpare(capacity * sizeof(node*)));
+  // An array of pointers to records, which is what is meant.
+  // NOLINTNEXTLINE(bugprone-sizeof-expression)
+  auto* grown = static_cast<const node**>(heap::AllocateSpare(capacity * sizeof(const node*)));
   if (grown == nullptr) return false;
   for (std::size_t i = 0; i < capacity; ++i) grown[i] = nullptr;
   const node** old = slots_;
