@@ -24,15 +24,46 @@ struct Rec {
 
 bool Space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Formatted reading over a string, one character at a time.
+// Formatted reading over a string, one character at a time.  Typed, a GBK
+// character of two bytes is one character, the full-width forms of digits,
+// signs and the point are those characters in a number, and the ideographic
+// space is white space.
 struct Reader {
   const std::string& s;
   std::size_t pos = 0;
+  bool typed = false;
 
   enum Got { kOk, kBad, kRange, kEnd, kLong, kNul, kNotGbk };
 
+  unsigned char At(std::size_t i) const { return static_cast<unsigned char>(s[i]); }
+  // Bytes of the character at `i`: two for a lead byte and a trail byte.
+  std::size_t Width(std::size_t i) const {
+    if (!typed || i + 1 >= s.size()) return 1;
+    const unsigned lead = At(i), trail = At(i + 1);
+    return lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;
+  }
+  // The character at `i` as a number sees it.
+  char Narrow(std::size_t i) const {
+    if (Width(i) == 1) return s[i];
+    const unsigned lead = At(i), trail = At(i + 1);
+    if (lead == 0xA1 && trail == 0xA1) return ' ';
+    if (lead == 0xA3 && trail >= 0xB0 && trail <= 0xB9)
+      return static_cast<char>('0' + trail - 0xB0);
+    if (lead == 0xA3 && trail == 0xAB) return '+';
+    if (lead == 0xA3 && trail == 0xAD) return '-';
+    if (lead == 0xA3 && trail == 0xAE) return '.';
+    return s[i];
+  }
+  bool IdeographicSpace(std::size_t i) const {
+    return typed && i + 1 < s.size() && At(i) == 0xA1 && At(i + 1) == 0xA1;
+  }
+
   void SkipWs() {
-    while (pos < s.size() && Space(s[pos])) ++pos;
+    for (;;) {
+      while (pos < s.size() && Space(s[pos])) ++pos;
+      if (!IdeographicSpace(pos)) return;
+      pos += 2;
+    }
   }
   void SkipLine() {
     while (pos < s.size() && s[pos++] != '\n') {
@@ -55,10 +86,15 @@ struct Reader {
     SkipWs();
     if (pos == s.size()) return kEnd;
     bool neg = false;
-    if (s[pos] == '-' || s[pos] == '+') neg = s[pos++] == '-';
-    if (pos == s.size() || s[pos] < '0' || s[pos] > '9') return kBad;
+    if (Narrow(pos) == '-' || Narrow(pos) == '+') {
+      neg = Narrow(pos) == '-';
+      pos += Width(pos);
+    }
+    if (pos == s.size() || Narrow(pos) < '0' || Narrow(pos) > '9') return kBad;
     long double x = 0;
-    while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') x = x * 10 + (s[pos++] - '0');
+    for (; pos < s.size() && Narrow(pos) >= '0' && Narrow(pos) <= '9'; pos += Width(pos)) {
+      x = x * 10 + (Narrow(pos) - '0');
+    }
     if (neg) x = -x;
     if (x < INT32_MIN || x > INT32_MAX) return kRange;
     *v = static_cast<int32_t>(x);
@@ -69,7 +105,7 @@ struct Reader {
     SkipWs();
     if (pos == s.size()) return kEnd;
     std::size_t start = pos;
-    while (pos < s.size() && !Space(s[pos])) ++pos;
+    while (pos < s.size() && !Space(s[pos]) && !IdeographicSpace(pos)) pos += Width(pos);
     std::string word = s.substr(start, pos - start);
     if (marks && word.find('\xFF') != std::string::npos) return kNotGbk;
     if (word.size() > 19) return kLong;
@@ -80,11 +116,19 @@ struct Reader {
   Got Float(float* v) {
     SkipWs();
     if (pos == s.size()) return kEnd;
-    std::string rest = s.substr(pos, s.find_first_of(" \t\n\v\f\r", pos) - pos);
+    // The word as a number sees it, and where each of its characters starts.
+    std::string rest;
+    std::vector<std::size_t> starts;
+    std::size_t i = pos;
+    for (; i < s.size() && !Space(Narrow(i)); i += Width(i)) {
+      rest += Narrow(i);
+      starts.push_back(i);
+    }
+    starts.push_back(i);
     char* end;
     *v = std::strtof(rest.c_str(), &end);
     if (end == rest.c_str()) return kBad;
-    pos += static_cast<std::size_t>(end - rest.c_str());
+    pos = starts[static_cast<std::size_t>(end - rest.c_str())];
     return kOk;
   }
 };
@@ -187,6 +231,11 @@ struct Texts {
   std::string same_sorted =
       "学号%d有%d条记录；追加学生文件时此学号只写入链表中的第一条，即第%d条（";
   std::string name_end = "）";
+  // Help for someone typing.
+  std::string entry_ends = "学号输入0结束输入";
+  std::string sex_expected = "性别请输入整数，如1或0";
+  std::string age_expected = "年龄请输入整数，如19";
+  std::string score_expected = "成绩请输入数字，如88.5";
 };
 
 const Texts& T() {
@@ -268,8 +317,12 @@ std::vector<Key> Keys(const std::vector<Rec>& list) {
 class Session {
  public:
   Session(const std::string& input, std::optional<std::string> txt, std::optional<std::string> csv,
-          std::optional<std::string> dir)
-      : in{input}, txt_(std::move(txt)), csv_(std::move(csv)), dir_(std::move(dir)) {}
+          std::optional<std::string> dir, bool typed)
+      : in{input, 0, typed},
+        txt_(std::move(txt)),
+        csv_(std::move(csv)),
+        dir_(std::move(dir)),
+        typed_(typed) {}
 
   ModelResult Run() {
     const Texts& t = T();
@@ -344,17 +397,21 @@ class Session {
     const Texts& t = T();
     Reader::Got g = in.Name(&rec->name);
     const std::string* why = g == Reader::kLong ? &t.too_long : &t.has_nul;
+    const std::string* expected = nullptr;  // what the field takes, for someone typing
     if (g == Reader::kOk) {
       g = in.Int(&rec->sex);
       why = &t.bad_sex;
+      expected = &t.sex_expected;
     }
     if (g == Reader::kOk) {
       g = in.Int(&rec->age);
       why = &t.bad_age;
+      expected = &t.age_expected;
     }
     if (g == Reader::kOk) {
       g = in.Float(&rec->score);
       why = &t.bad_score;
+      expected = &t.score_expected;
     }
     if (g == Reader::kOk) return true;
     if (g == Reader::kEnd) {
@@ -362,6 +419,7 @@ class Session {
     } else {
       out_ += *why;
       in.SkipLine();
+      if (typed_ && expected != nullptr) Say(*expected);
     }
     return false;
   }
@@ -369,6 +427,7 @@ class Session {
   void Build(int how) {
     const Texts& t = T();
     std::vector<Rec> typed;
+    if (typed_) Say(t.entry_ends);
     out_ += t.entry;
     for (;;) {
       int32_t id;
@@ -671,12 +730,14 @@ class Session {
   std::vector<Rec> list_;
   std::vector<Key> saved_;                                   // the records last loaded or saved
   std::vector<std::pair<std::size_t, std::string>> status_;  // where in out_, and the line
+  bool typed_;
   bool ended_ = false;
 };
 
 }  // namespace
 
 ModelResult RunModel(const std::string& input, std::optional<std::string> students,
-                     std::optional<std::string> exported, std::optional<std::string> dir) {
-  return Session(input, std::move(students), std::move(exported), std::move(dir)).Run();
+                     std::optional<std::string> exported, std::optional<std::string> dir,
+                     bool typed) {
+  return Session(input, std::move(students), std::move(exported), std::move(dir), typed).Run();
 }
