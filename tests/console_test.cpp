@@ -365,6 +365,34 @@ TEST(FullWidthForms, ReadAsTheirAsciiFormsOnlyWhenTyped) {
   }
 }
 
+// A typed name is refused for what refuses any name: too long (a full-width
+// digit is two bytes), a zero byte, or the mark a terminal's conversion puts
+// for a character GBK lacks, wherever it stands.
+TEST(FullWidthForms, ATypedNameIsRefusedAsAnyName) {
+  struct Case {
+    std::string input;  // GBK
+    bool marks;         // the source marks characters GBK lacks
+    NameResult result;
+  } const cases[] = {
+      {Gbk("一二三四五六七八九１"), false, NameResult::kTooLong},
+      {Gbk("一二三四五六七八九1"), false, NameResult::kOk},
+      {std::string("A\0B 1", 5), false, NameResult::kHasNul},
+      {Gbk("张") + "\xFF" + Gbk("　1"), true, NameResult::kNotGbk},
+      {"\xFF" + Gbk("张"), true, NameResult::kNotGbk},
+      {"A\xFF", false, NameResult::kOk},
+  };
+  for (const Case& c : cases) {
+    Input in(c.input);
+    in.full_width_forms = true;
+    in.marks_unconvertible = c.marks;
+    char name[kMaxName + 1] = "old";
+    EXPECT_EQ(ReadName(in, name), c.result) << Utf8(c.input);
+    if (c.result != NameResult::kOk) {
+      EXPECT_STREQ(name, "old") << Utf8(c.input);
+    }
+  }
+}
+
 // The ideographic space between a CR and an LF parts them: two line ends,
 // as a blank there makes.
 TEST(FullWidthForms, TheIdeographicSpaceCountsAsABlankBetweenLineEnds) {
