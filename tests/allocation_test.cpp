@@ -175,19 +175,26 @@ TEST_F(Allocations, TheTableOfABuildsNumbersOnlyCostsItsLine) {
   const auto [total, baseline] = run(0, &all_said);
   const std::string again = Gbk("学号1已有记录");
   ASSERT_EQ(CountOf(all_said, again), 1u) << Utf8(all_said);
-  long without = 0;
-  for (long k = 1; k <= total; ++k) {
+  // Whether the table gave up when allocation k was refused.
+  auto gave_up = [&](long k) {
     std::string said;
     const std::string out = run(k, &said).second;
-    if (CountOf(out, Gbk("内存不足")) != 0) continue;  // a record block, told as ever
+    if (CountOf(out, Gbk("内存不足")) != 0) return false;  // a record block, told as ever
     EXPECT_BYTES(baseline, out) << "allocation " << k << " of " << total;
-    if (said == all_said) continue;
+    if (said == all_said) return false;
     // The table gave up: its line is all that is missing.
     std::string expected = all_said;
-    expected.erase(expected.find(again),
-                   expected.find('\n', expected.find(again)) + 1 - expected.find(again));
+    const std::size_t at = expected.find(again);
+    expected.erase(at, expected.find('\n', at) + 1 - at);
     EXPECT_BYTES(expected, said) << "allocation " << k;
-    ++without;
+    return true;
+  };
+  long without = 0;
+  for (long k = 1; k <= total; ++k) {
+    // And it gives back what it took, whichever growth was refused.
+    const long long before = held;
+    without += gave_up(k);
+    EXPECT_EQ(held, before) << "allocation " << k;
   }
   // The table's first array and each time it grows.
   EXPECT_GE(without, 4);
