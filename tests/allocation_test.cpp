@@ -147,6 +147,59 @@ TEST_F(Allocations, EveryAllocationOfASessionMayFail) {
   EXPECT_LE(silent, 8);
 }
 
+// A build at a terminal keeps a table of its numbers, to tell of one typed
+// again; that memory only saves walking the list, so its refusal, at any
+// growth, costs only that line: standard output is as ever, with no word of
+// memory, and the records are all there.
+TEST_F(Allocations, TheTableOfABuildsNumbersOnlyCostsItsLine) {
+  std::string session = "1 2\n";
+  for (int i = 1; i <= 300; ++i) session += std::to_string(i) + " N 1 20 80\n";
+  session += "1 Again 1 20 80\n0\n2 0";
+  auto run = [&](long fail, std::string* status) {
+    Console io(session);
+    io.out.Reserve(1 << 24);
+    Output said;
+    said.Reserve(1 << 16);
+    io.status = &said;
+    calls = 0;
+    fail_at = fail;
+    counting = true;
+    RunMenu(io);
+    io.out.Flush();
+    said.Flush();
+    counting = false;
+    *status = said.collected();
+    return std::make_pair(calls, io.out.collected());
+  };
+  std::string all_said;
+  const auto [total, baseline] = run(0, &all_said);
+  const std::string again = Gbk("学号1已有记录");
+  ASSERT_EQ(CountOf(all_said, again), 1u) << Utf8(all_said);
+  // Whether the table gave up when allocation k was refused.
+  auto gave_up = [&](long k) {
+    std::string said;
+    const std::string out = run(k, &said).second;
+    if (CountOf(out, Gbk("内存不足")) != 0) return false;  // a record block, told as ever
+    EXPECT_BYTES(baseline, out) << "allocation " << k << " of " << total;
+    if (said == all_said) return false;
+    // The table gave up: its line is all that is missing.
+    std::string expected = all_said;
+    const std::size_t at = expected.find(again);
+    expected.erase(at, expected.find('\n', at) + 1 - at);
+    EXPECT_BYTES(expected, said) << "allocation " << k;
+    return true;
+  };
+  long without = 0;
+  for (long k = 1; k <= total; ++k) {
+    // And it gives back what it took, whichever growth was refused.
+    const long long before = held;
+    without += gave_up(k);
+    EXPECT_EQ(held, before) << "allocation " << k;
+  }
+  // The table's first array and each time it grows.
+  EXPECT_GE(without, 4);
+}
+
 // A UTF-8 students file, loaded and appended to while allocations fail.
 // The converters that its characters need are opened once, by the first
 // such file, and may be refused then: the session says so once and goes

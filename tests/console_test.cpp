@@ -242,6 +242,171 @@ TEST(ReadName, TakesOneWordOfAtMostNineteenBytes) {
   }
 }
 
+// One read of `reader` from `in`, said as text: what it read, or why not.
+enum class Reader { kInt, kFloat, kName };
+std::string ReadOne(Reader reader, Input& in) {
+  auto said = [](ReadResult r, const std::string& value) -> std::string {
+    switch (r) {
+      case ReadResult::kOk:
+        return value;
+      case ReadResult::kNotNumber:
+        return "not a number";
+      case ReadResult::kOutOfRange:
+        return "out of range";
+      case ReadResult::kEnd:
+        return "end";
+    }
+    return "?";
+  };
+  if (reader == Reader::kInt) {
+    int32_t v = 0;
+    ReadResult r = ReadInt(in, &v);
+    return said(r, "int " + std::to_string(v));
+  }
+  if (reader == Reader::kFloat) {
+    float v = 0;
+    ReadResult r = ReadFloat(in, &v);
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "float %.9g", static_cast<double>(v));
+    return said(r, shown);
+  }
+  char name[kMaxName + 1] = "old";
+  switch (ReadName(in, name)) {
+    case NameResult::kOk:
+      return "name " + Utf8(name);
+    case NameResult::kTooLong:
+      return "too long";
+    case NameResult::kHasNul:
+      return "has a zero byte";
+    case NameResult::kNotGbk:
+      return "not GBK";
+    case NameResult::kEnd:
+      return "end";
+  }
+  return "?";
+}
+
+// A person typing through a Chinese input method gets full-width digits,
+// signs, point and blank: typed, a number takes them as their ASCII forms
+// and every reader takes the ideographic space as white space, while a name
+// keeps what was typed; where a character starts, and only there.  A file's
+// bytes (the flag off) mean what they always meant.
+TEST(FullWidthForms, ReadAsTheirAsciiFormsOnlyWhenTyped) {
+  std::string wide_zeros;
+  for (int i = 0; i < 100000; ++i) wide_zeros += "０";
+  struct Case {
+    std::string input;  // UTF-8, read in GBK
+    Reader reader;
+    bool typed;
+    std::string read;
+    std::string rest;  // UTF-8
+  } const cases[] = {
+      {"１", Reader::kInt, true, "int 1", ""},
+      {"１２３４５６７８９ ０", Reader::kInt, true, "int 123456789", " ０"},
+      {"９０", Reader::kInt, true, "int 90", ""},
+      {"－１７　x", Reader::kInt, true, "int -17", "　x"},
+      {"＋８", Reader::kInt, true, "int 8", ""},
+      {"1２3", Reader::kInt, true, "int 123", ""},
+      {"　\n　 42", Reader::kInt, true, "int 42", ""},
+      {"２１４７４８３６４８ x", Reader::kInt, true, "out of range", " x"},
+      {"－２１４７４８３６４８", Reader::kInt, true, "int -2147483648", ""},
+      {wide_zeros + "１", Reader::kInt, true, "int 1", ""},
+      {"Ａ1", Reader::kInt, true, "not a number", "Ａ1"},
+      {"－ ５", Reader::kInt, true, "not a number", " ５"},
+      {"１。", Reader::kInt, true, "int 1", "。"},
+      {"　", Reader::kInt, true, "end", ""},
+      // 、 is A1 A2: a lead byte of the ideographic space's, and no blank.
+      {"、1", Reader::kInt, true, "not a number", "、1"},
+      {" 、、 x", Reader::kName, true, "name 、、", " x"},
+      {"８８．５", Reader::kFloat, true, "float 88.5", ""},
+      {"９．０９", Reader::kFloat, true, "float 9.09000015", ""},
+      {"－．２５　1", Reader::kFloat, true, "float -0.25", "　1"},
+      {"1２．２5e1", Reader::kFloat, true, "float 122.5", ""},
+      {"1e２", Reader::kFloat, true, "float 100", ""},
+      {"0x１p３", Reader::kFloat, true, "float 8", ""},
+      {wide_zeros + "．５", Reader::kFloat, true, "float 0.5", ""},
+      {"８８。５", Reader::kFloat, true, "float 88", "。５"},
+      {"１ｅ２", Reader::kFloat, true, "float 1", "ｅ２"},
+      {"ｉｎｆ", Reader::kFloat, true, "not a number", "ｉｎｆ"},
+      {"张伟　1", Reader::kName, true, "name 张伟", "　1"},
+      {"　张伟", Reader::kName, true, "name 张伟", ""},
+      {"Li１２ x", Reader::kName, true, "name Li１２", " x"},
+      {"一二三四五六七八九　x", Reader::kName, true, "name 一二三四五六七八九", "　x"},
+      {"１２３４５６７８９０", Reader::kName, true, "too long", ""},
+      // 啊 is B0 A1 and 、 A1 A2: the A1 A1 across them is no blank.
+      {"啊　1", Reader::kName, true, "name 啊", "　1"},
+      {"啊、 1", Reader::kName, true, "name 啊、", " 1"},
+      {"１", Reader::kInt, false, "not a number", "１"},
+      {"　42", Reader::kInt, false, "not a number", "　42"},
+      {"８８．５", Reader::kFloat, false, "not a number", "８８．５"},
+      {"张　伟 1", Reader::kName, false, "name 张　伟", " 1"},
+  };
+  for (const Case& c : cases) {
+    const std::string gbk = Gbk(c.input);
+    const std::string what = c.input.substr(0, 40) + (c.typed ? " (typed)" : " (a file's)");
+    Input whole(gbk);
+    // As a terminal gives it, too: a byte a read, so that every byte comes
+    // at the end of what was fetched.
+    std::string_view left = gbk;
+    Input bytewise(
+        [](void* context, char* buf, std::size_t) -> long {
+          auto& rest = *static_cast<std::string_view*>(context);
+          if (rest.empty()) return 0;
+          buf[0] = rest[0];
+          rest.remove_prefix(1);
+          return 1;
+        },
+        &left, nullptr);
+    for (Input* in : {&whole, &bytewise}) {
+      in->full_width_forms = c.typed;
+      EXPECT_EQ(ReadOne(c.reader, *in), c.read) << what;
+      EXPECT_EQ(Utf8(Rest(*in)), c.rest) << what;
+    }
+  }
+}
+
+// A typed name is refused for what refuses any name: too long (a full-width
+// digit is two bytes), a zero byte, or the mark a terminal's conversion puts
+// for a character GBK lacks, wherever it stands.
+TEST(FullWidthForms, ATypedNameIsRefusedAsAnyName) {
+  struct Case {
+    std::string input;  // GBK
+    bool marks;         // the source marks characters GBK lacks
+    NameResult result;
+  } const cases[] = {
+      {Gbk("一二三四五六七八九１"), false, NameResult::kTooLong},
+      {Gbk("一二三四五六七八九1"), false, NameResult::kOk},
+      {std::string("A\0B 1", 5), false, NameResult::kHasNul},
+      {Gbk("张") + "\xFF" + Gbk("　1"), true, NameResult::kNotGbk},
+      {"\xFF" + Gbk("张"), true, NameResult::kNotGbk},
+      {"A\xFF", false, NameResult::kOk},
+  };
+  for (const Case& c : cases) {
+    Input in(c.input);
+    in.full_width_forms = true;
+    in.marks_unconvertible = c.marks;
+    char name[kMaxName + 1] = "old";
+    EXPECT_EQ(ReadName(in, name), c.result) << Utf8(c.input);
+    if (c.result != NameResult::kOk) {
+      EXPECT_STREQ(name, "old") << Utf8(c.input);
+    }
+  }
+}
+
+// The ideographic space between a CR and an LF parts them: two line ends,
+// as a blank there makes.
+TEST(FullWidthForms, TheIdeographicSpaceCountsAsABlankBetweenLineEnds) {
+  for (const char* blank : {" ", "　"}) {
+    const std::string gbk = Gbk(std::string("\r") + blank + "\n5");
+    Input in(gbk);
+    in.full_width_forms = true;
+    int32_t v = 0;
+    EXPECT_EQ(ReadInt(in, &v), ReadResult::kOk) << blank;
+    EXPECT_EQ(v, 5);
+    EXPECT_EQ(in.line_breaks, 2) << blank;
+  }
+}
+
 TEST(SkipLine, DropsThroughTheLineBreakAndCountsIt) {
   Input in("junk 1 2\nnext");
   SkipLine(in);

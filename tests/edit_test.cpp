@@ -6,6 +6,7 @@
 #include "base/heap.h"
 #include "console/console.h"
 #include "list/delete.h"
+#include "list/node.h"
 #include "support/gbk.h"
 #include "support/session.h"
 #include "support/texts.h"
@@ -176,6 +177,46 @@ TEST(DeleteId, RemovesTheFirstRecordWithTheNumber) {
   std::string out = RunSession(dup + "4 2 8 2 0");
   EXPECT_NE(out.find(kDeleteIdPrompt + kNotFound + kAsk), std::string::npos) << Utf8(out);
   EXPECT_BYTES(R("1", "A") + R("7", "B") + R("3", "C") + R("7", "D"), LastPrint(out));
+}
+
+// What a deletion or a destroy takes out of the list goes back to the
+// arena, record by record; the arena would give it back at the session's end
+// anyway, where no count could tell.
+TEST(DeleteCommand, EveryRecordTakenOutIsReleased) {
+  struct Case {
+    const char* what;
+    node* (*run)(Console& io, node* head);
+    long released;
+  } const cases[] = {
+      {"the first by position", [](Console& io, node* head) { return DeletePos(io, head, 1); }, 1},
+      {"a later one by position", [](Console& io, node* head) { return DeletePos(io, head, 3); },
+       1},
+      {"one by number", [](Console& io, node* head) { return DeleteId(io, head, 2); }, 1},
+      {"none for a number not there", [](Console& io, node* head) { return DeleteId(io, head, 9); },
+       0},
+      {"all of them by a destroy",
+       [](Console& io, node* head) {
+         DestroyCommand(io, head);
+         return head;
+       },
+       3},
+  };
+  for (const Case& c : cases) {
+    const long before = LiveNodes();
+    node* head = nullptr;
+    for (int32_t id : {3, 2, 1}) {
+      node* r = NewNode();
+      ASSERT_NE(r, nullptr);
+      r->id = id;
+      r->next = head;
+      head = r;
+    }
+    Console io("");
+    head = c.run(io, head);
+    EXPECT_EQ(LiveNodes(), before + 3 - c.released) << c.what;
+    FreeList(head);
+    EXPECT_EQ(LiveNodes(), before) << c.what;
+  }
 }
 
 TEST(DeleteCommand, OtherSubChoicesDeleteNothing) {

@@ -34,7 +34,7 @@ long FromEnv(const char* name, long fallback) {
 // directory twice a session would double the cost under Wine, where each
 // file call is a round trip to its server.)
 ModelResult RunProgram(const std::string& input, const std::optional<std::string>& students,
-                       const std::optional<std::string>& exported) {
+                       const std::optional<std::string>& exported, bool typed = false) {
   if (students) {
     PutFile(kTxt, *students);
   } else {
@@ -46,7 +46,7 @@ ModelResult RunProgram(const std::string& input, const std::optional<std::string
     std::filesystem::remove(kCsv);
   }
   ModelResult got;
-  AtTerminal seen = RunSessionAtTerminal(input);
+  AtTerminal seen = RunSessionAtTerminal(input, {.typed = typed});
   got.output = seen.out;
   got.screen = seen.screen;
   got.students = GetFile(kTxt);
@@ -63,15 +63,16 @@ ModelResult RunProgram(const std::string& input, const std::optional<std::string
 }
 
 // Sessions run as at a terminal: the model says where each status line comes.
-ModelResult RunModelAtTerminal(const std::string& input, const RandomSession& s) {
+ModelResult RunModelAtTerminal(const std::string& input, const RandomSession& s,
+                               bool typed = false) {
   // The working directory as the system names it, without a look at the
   // file system, which costs much under Wine.
-  return RunModel(input, s.students, s.exported, std::filesystem::current_path().string());
+  return RunModel(input, s.students, s.exported, std::filesystem::current_path().string(), typed);
 }
 
-bool Agree(const RandomSession& s, const std::string& input) {
-  ModelResult want = RunModelAtTerminal(input, s);
-  ModelResult got = RunProgram(input, s.students, s.exported);
+bool Agree(const RandomSession& s, const std::string& input, bool typed = false) {
+  ModelResult want = RunModelAtTerminal(input, s, typed);
+  ModelResult got = RunProgram(input, s.students, s.exported, typed);
   return want.output == got.output && want.students == got.students &&
          want.exported == got.exported && want.screen == got.screen;
 }
@@ -93,22 +94,23 @@ std::string Escape(const std::string& bytes) {
 }
 
 // Drops steps while the session still disagrees, then reports it.
-void ShrinkAndReport(RandomSession s, unsigned seed) {
+void ShrinkAndReport(RandomSession s, unsigned seed, bool typed = false) {
   for (bool progress = true; progress;) {
     progress = false;
     for (std::size_t i = s.steps.size(); i-- > 0;) {
       RandomSession smaller = s;
       smaller.steps.erase(smaller.steps.begin() + static_cast<long>(i));
-      if (!Agree(smaller, smaller.Input())) {
+      if (!Agree(smaller, smaller.Input(), typed)) {
         s = smaller;
         progress = true;
       }
     }
   }
   const std::string input = s.Input();
-  ModelResult want = RunModelAtTerminal(input, s);
-  ModelResult got = RunProgram(input, s.students, s.exported);
-  ADD_FAILURE() << "seed " << seed << ": program and model disagree on this session\n"
+  ModelResult want = RunModelAtTerminal(input, s, typed);
+  ModelResult got = RunProgram(input, s.students, s.exported, typed);
+  ADD_FAILURE() << "seed " << seed << (typed ? " (typed)" : "")
+                << ": program and model disagree on this session\n"
                 << "--- students file at start:\n"
                 << (s.students ? Escape(*s.students) : "(missing)") << "\n--- input:\n"
                 << Escape(input) << "\n--- model output:\n"
@@ -214,6 +216,57 @@ TEST_P(RandomSessions, HostileInputNeverBreaksTheProgram) {
   // lands on either side of one half by chance.
   EXPECT_GE(compared * 5, tried * 2)
       << "two in five hostile sessions or more are compared with the model";
+}
+
+// What an input method gives someone typing: now and then a digit, a sign or
+// a point of the session in its full-width form, and a blank as the
+// ideographic space, in numbers and names alike.  No byte below 0x40 is a
+// GBK trail byte, so no character of the session is split.
+RandomSession Widened(RandomSession s, std::mt19937& rng) {
+  static const std::string kWide[] = {Gbk("０"), Gbk("１"), Gbk("２"), Gbk("３"), Gbk("４"),
+                                      Gbk("５"), Gbk("６"), Gbk("７"), Gbk("８"), Gbk("９")};
+  static const std::string kPlus = Gbk("＋"), kMinus = Gbk("－"), kPoint = Gbk("．"),
+                           kSpace = Gbk("　");
+  for (std::string& step : s.steps) {
+    std::string wide;
+    for (char c : step) {
+      const bool now = rng() % 3 == 0;
+      if (now && c >= '0' && c <= '9') {
+        wide += kWide[c - '0'];
+      } else if (now && c == '+') {
+        wide += kPlus;
+      } else if (now && c == '-') {
+        wide += kMinus;
+      } else if (now && c == '.') {
+        wide += kPoint;
+      } else if (now && c == ' ') {
+        wide += kSpace;
+      } else {
+        wide += c;
+      }
+    }
+    step = wide;
+  }
+  return s;
+}
+
+// Typed with full-width forms, at a terminal: the program reads them as the
+// model does, and tells someone typing what the model says, where it says.
+TEST_P(RandomSessions, TypedSessionsAgreeWithTheModel) {
+  const long count = FromEnv("STUDENTS_SESSIONS", 3000) / 3;
+  const unsigned base = static_cast<unsigned>(FromEnv("STUDENTS_SEED", 1)) + 4000000;
+  for (long i = GetParam(); i < count; i += kParts) {
+    unsigned seed = base + static_cast<unsigned>(i);
+    std::mt19937 rng(seed);
+    RandomSession s = i % 4 == 3 ? HostileSession(rng) : WellFormedSession(rng);
+    s = Widened(s, rng);
+    const std::string input = s.Input();
+    if (LongestWord(input) >= 4000 || LongestWord(s.students.value_or("")) >= 4000) continue;
+    if (!Agree(s, input, true)) {
+      ShrinkAndReport(s, seed, true);
+      return;
+    }
+  }
 }
 
 }  // namespace

@@ -75,7 +75,8 @@ TEST_F(Saves, AQuitThatWouldLoseRecordsAsksOnceNamingThem) {
     start();
     const std::string plain = RunSession(c.session + "0");
     start();
-    const AtTerminal got = RunSessionAtTerminal(c.session + "0 " + c.then, false, true);
+    const AtTerminal got =
+        RunSessionAtTerminal(c.session + "0 " + c.then, TerminalOptions{false, true});
     const std::size_t question = c.asked.empty() ? std::string::npos : got.status.find(c.asked);
     if (c.asked.empty()) {
       EXPECT_EQ(got.out, plain) << c.what;
@@ -101,7 +102,7 @@ TEST_F(Saves, InputThatIsNotTypedQuitsAtTheFirstZero) {
   const std::string session = MakeList({"1 A"}) + "0 2 0";
   const AtTerminal got = RunSessionAtTerminal(session);
   EXPECT_EQ(got.out, RunSession(session));
-  EXPECT_EQ(got.status, status::kUnsaved);
+  EXPECT_EQ(got.status, Gbk("新链表共有1条记录\n") + status::kUnsaved);
 }
 
 // At a terminal an append writes the rows as the file has them: in its

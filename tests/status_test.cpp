@@ -28,14 +28,17 @@ class StatusLines : public InTempDir {
 };
 
 // A status line and the output it follows at once: the first `after` past
-// the line before it; "" for the very end of the output.
+// the line before it; "" for the very end of the output.  What follows the
+// line when it is not at the end: the main prompt, but for a line said in
+// the middle of a build.
 struct Placed {
   std::string after;
   std::string line;
+  std::string before = kPromptOnly;
 };
 
 // Standard output with each line placed where it is due; also checks that
-// a line placed in the middle comes just before a main prompt.
+// a line placed in the middle comes just before what it is due before.
 std::string Screen(const std::string& out, const std::vector<Placed>& lines,
                    const std::string& what) {
   std::string screen;
@@ -49,8 +52,8 @@ std::string Screen(const std::string& out, const std::vector<Placed>& lines,
         return screen;
       }
       at += p.after.size();
-      EXPECT_EQ(out.compare(at, kPromptOnly.size(), kPromptOnly), 0)
-          << what << ": no main prompt after the line " << Utf8(p.line);
+      EXPECT_EQ(out.compare(at, p.before.size(), p.before), 0)
+          << what << ": not followed by " << Utf8(p.before) << ": " << Utf8(p.line);
     }
     screen += out.substr(from, at - from) + p.line;
     from = at;
@@ -66,7 +69,8 @@ void Start(const std::optional<std::string>& students) {
 
 // Each file command, and a main-menu number that does nothing, says what it
 // did in one line, right before the next prompt; the screen shows nothing
-// else that standard output does not.
+// else that standard output does not.  The lists are built by typing, which
+// says its own lines (typing_test.cpp tests them).
 TEST_F(StatusLines, EachCommandSaysWhatItDidWhereItDid) {
   const std::string two = R("1", "A") + R("2", "B");
   const std::string txt = Full(kTxt);
@@ -88,7 +92,7 @@ TEST_F(StatusLines, EachCommandSaysWhatItDidWhereItDid) {
       {"a load without the file names the directory it looked in",
        std::nullopt,
        MakeList({"1 A"}) + "1 4 0",
-       {{Gbk("找不到文件\n"), status::NotFound(Dir())}}},
+       {{kEntry + kId, status::Built(1)}, {Gbk("找不到文件\n"), status::NotFound(Dir())}}},
       {"a load cut short by a bad line counts the records before it",
        R("1", "A") + "x y\n",
        "1 4 0",
@@ -98,26 +102,32 @@ TEST_F(StatusLines, EachCommandSaysWhatItDidWhereItDid) {
                    "1\0 \0",
                    6),
        MakeList({"1 A"}) + "1 4 0",
-       {{Gbk("Student_information.txt是UTF-16 "
+       {{kEntry + kId, status::Built(1)},
+        {Gbk("Student_information.txt是UTF-16 "
              "LE编码，无法载入，请用编辑器将其另存为UTF-8或GBK编码\n"),
          status::NothingLoaded(txt)}}},
       {"an export counts its rows, names its file, and sends saving to 8 2",
        std::nullopt,
        MakeList({"1 A", "2 B"}) + "8 1 0",
-       {{kFileMenu, status::Exported(2, csv)}, {"", status::kUnsaved}}},
+       {{kEntry + kId + kId, status::Built(2)},
+        {kFileMenu, status::Exported(2, csv)},
+        {"", status::kUnsaved}}},
       {"an append that skips nothing",
        R("7", "G"),
        MakeList({"1 A", "2 B"}) + "8 2 0",
-       {{kFileMenu, status::Appended(txt, 2)}}},
+       {{kEntry + kId + kId, status::Built(2)}, {kFileMenu, status::Appended(txt, 2)}}},
       {"an append that skips a changed record and a repeat tells them apart",
        R("1", "A"),
        MakeList({"1 Z", "2 B", "2 C"}) + "8 2 0",
-       {{kFileMenu, status::Appended(txt, 1, status::Skipped().Changed(1, "1").Repeated(1, "2"))},
+       {{kEntry + kId + kId, status::SameOldFirst(2, "B"), kId},
+        {kId, status::Built(3)},
+        {kFileMenu, status::Appended(txt, 1, status::Skipped().Changed(1, "1").Repeated(1, "2"))},
         {"", status::kUnsaved}}},
       {"a changed record is named and sends saving to 8 3 8 2",
        R("1", "A"),
        MakeList({"1 Z", "2 B"}) + "8 2 0",
-       {{kFileMenu, status::Appended(txt, 1, status::Skipped().Changed(1, "1"))},
+       {{kEntry + kId + kId, status::Built(2)},
+        {kFileMenu, status::Appended(txt, 1, status::Skipped().Changed(1, "1"))},
         {"", status::kUnsaved}}},
       {"an append with nothing new: the rows are the file's",
        two,
@@ -127,25 +137,33 @@ TEST_F(StatusLines, EachCommandSaysWhatItDidWhereItDid) {
       {"a number typed twice into an empty file: saved once, and never as the second",
        std::nullopt,
        MakeList({"1001 Zhang", "1001 Li"}) + "8 2 0",
-       {{kFileMenu, status::Appended(txt, 1, status::Skipped().Repeated(1, "1001"))},
+       {{kEntry + kId, status::SameOldFirst(1001, "Zhang"), kId},
+        {kId, status::Built(2)},
+        {kFileMenu, status::Appended(txt, 1, status::Skipped().Repeated(1, "1001"))},
         {"", status::kUnsaved}}},
       {"the same record typed twice is saved by its one row",
        std::nullopt,
        MakeList({"1001 Zhang", "1001 Zhang"}) + "8 2 0",
-       {{kFileMenu, status::Appended(txt, 1, status::Skipped().Same(1))}}},
+       {{kEntry + kId, status::SameOldFirst(1001, "Zhang"), kId},
+        {kId, status::Built(2)},
+        {kFileMenu, status::Appended(txt, 1, status::Skipped().Same(1))}}},
       {"a score corrected in its last decimal is another record",
        R("1", "A"),
        MakeList({"1 A 1 20 80.01"}) + "8 2 0",
-       {{kFileMenu, status::Appended(txt, 0, status::Skipped().Changed(1, "1"))},
+       {{kEntry + kId, status::Built(1)},
+        {kFileMenu, status::Appended(txt, 0, status::Skipped().Changed(1, "1"))},
         {"", status::kUnsaved}}},
       {"a record whose row is the file's is the file's: a sex by its remainder, two decimals",
        R("1", "A"),
        MakeList({"1 A 3 20 80.001"}) + "8 2 0",
-       {{kFileMenu, status::Appended(txt, 0, status::Skipped().Same(1))}}},
+       {{kEntry + kId, status::Built(1)},
+        {kFileMenu, status::Appended(txt, 0, status::Skipped().Same(1))}}},
       {"more than three numbers are named by the first three in list order",
        R("9", "A") + R("8", "A") + R("7", "A") + R("6", "A"),
        MakeList({"9 B", "7 B", "8 B", "6 B", "6 C"}) + "8 2 0",
-       {{kFileMenu,
+       {{kEntry + kId + kId + kId + kId, status::SameOldFirst(6, "B"), kId},
+        {kId, status::Built(5)},
+        {kFileMenu,
          status::Appended(txt, 0, status::Skipped().Changed(4, "9、7、8等").Repeated(1, "6"))},
         {"", status::kUnsaved}}},
       {"an append of the empty list",
@@ -155,13 +173,14 @@ TEST_F(StatusLines, EachCommandSaysWhatItDidWhereItDid) {
       {"an append refused says only why",
        "x\n",
        MakeList({"1 A"}) + "8 2 0",
-       {{"", status::kUnsaved}}},
+       {{kEntry + kId, status::Built(1)}, {"", status::kUnsaved}}},
       {"a clear says the file is empty now", two, "8 3 0", {{kFileMenu, status::Cleared(txt)}}},
-      {"numbers that do nothing list the choices; -1, 9 and submenus' do not",
+      {"numbers that do nothing list the choices; -1, 9 (which sorts) and submenus' do not",
        std::nullopt,
        "10 -1 9 -2 8 5 2147483647 99999999999 0",
        {{kAsk, status::NoSuchChoice(10)},
-        {kMenu + kAsk + kAsk, status::NoSuchChoice(-2)},
+        {kMenu + kAsk, status::Sorted(0)},
+        {kAsk, status::NoSuchChoice(-2)},
         {kFileMenu + kAsk, status::NoSuchChoice(2147483647)}}},
   };
   for (const Case& c : cases) {
@@ -185,7 +204,8 @@ TEST_F(StatusLines, AFileThatDoesNotOpenIsNamed) {
   AtTerminal got = RunSessionAtTerminal(MakeList({"1 A"}) + "1 4 0");
   EXPECT_NE(got.out.find(kBuildMenu + Gbk("找不到文件\n") + kAsk), std::string::npos)
       << Utf8(got.out);
-  EXPECT_BYTES(refused::NotRegular(Full(kTxt)) + refused::kListEmpty, got.status);
+  EXPECT_BYTES(status::Built(1) + refused::NotRegular(Full(kTxt)) + refused::kListEmpty,
+               got.status);
 }
 
 // At 0 or at the end of the input, one line when the list's records differ

@@ -32,7 +32,8 @@ wait_for_count() {
 type_answers() {
   local prompt=$1 seen
   shift
-  seen=$(screen | grep -oF -- "$prompt" | wc -l)
+  # A prompt not shown yet counts none (grep finding nothing is no failure).
+  seen=$(screen | { grep -oF -- "$prompt" || true; } | wc -l)
   for line in "$@"; do
     type_line "$line"
     seen=$((seen + 1))

@@ -56,6 +56,10 @@ class Input {
   // The source puts kUnconvertible (terminal.h) where it met a character
   // that has no GBK form.
   bool marks_unconvertible = false;
+  // A person types this input, through an input method that may give the
+  // full-width forms of digits, signs, the point and the blank: the readers
+  // (reader.h) take them as their ASCII forms.  Never for a file's bytes.
+  bool full_width_forms = false;
 
  private:
   static constexpr std::size_t kChunk = 1 << 16;

@@ -12,8 +12,18 @@
 #include <limits>
 
 #include "base/decimal.h"
+#include "console/full_width.h"
 #include "console/read_float.h"
 #include "console/reader.h"
+
+namespace {
+
+// ScanPlainDecimal (read_float.h), inlined where a file's scores are read,
+// as it always was, though typed input and the sheets call it too.
+[[gnu::always_inline]] inline std::size_t PlainDecimalAt(const char* p, const char* end,
+                                                         float* out);
+
+}  // namespace
 
 namespace {
 
@@ -31,8 +41,12 @@ int HexValue(int c) {
 }
 int DigitValue(int c, int base) { return base == 16 ? HexValue(c) : IsDigit(c) ? c - '0' : -1; }
 
+// The readers below take an Input's bytes or, typed, its characters
+// (full_width::Chars), each as its ASCII form.
+
 // Whether the bytes at `at` spell `word` (lower case), in any case.
-bool Spells(Input& in, std::size_t at, const char* word) {
+template <typename Chars>
+bool Spells(Chars& in, std::size_t at, const char* word) {
   for (std::size_t i = 0; word[i] != '\0'; ++i) {
     if (Lower(in.Peek(at + i)) != word[i]) return false;
   }
@@ -47,14 +61,15 @@ constexpr float kTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 
 // A plain decimal through Peek, for bytes not all buffered yet: the word is
 // copied (a person has typed it whole) and scanned as the buffered bytes
 // are.  The word's end stands for whatever follows it.
-std::size_t ReadPlainDecimal(Input& in, float* out) {
+template <typename Chars>
+std::size_t ReadPlainDecimal(Chars& in, float* out) {
   char word[kPlainLongest + 2];
   std::size_t n = 0;
   for (int c = in.Peek(); n <= kPlainLongest && c >= 0 && !IsSpace(c); c = in.Peek(n)) {
     word[n++] = static_cast<char>(c);
   }
   word[n] = ' ';
-  return ScanPlainDecimal(word, word + n + 1, out);
+  return PlainDecimalAt(word, word + n + 1, out);
 }
 
 // The text handed to strtof.
@@ -71,7 +86,8 @@ struct Text {
 
 // Takes the digits and point of a mantissa in `base` (the prefix already
 // taken), then its exponent, and returns the value.
-float ReadMantissa(Input& in, int base, bool negative) {
+template <typename Chars>
+float ReadMantissa(Chars& in, int base, bool negative) {
   const int kept_max = base == 16 ? kKeptHex : kKeptDecimal;
   Text t;
   if (negative) t.Put('-');
@@ -134,9 +150,7 @@ float ReadMantissa(Input& in, int base, bool negative) {
   return t.Parse();
 }
 
-}  // namespace
-
-std::size_t ScanPlainDecimal(const char* p, const char* end, float* out) {
+inline std::size_t PlainDecimalAt(const char* p, const char* end, float* out) {
   const char* start = p;
   bool negative = p < end && *p == '-';
   if (p < end && (*p == '-' || *p == '+')) ++p;
@@ -163,8 +177,12 @@ std::size_t ScanPlainDecimal(const char* p, const char* end, float* out) {
   return static_cast<std::size_t>(p - start);
 }
 
-ReadResult ReadFloat(Input& in, float* out) {
-  SkipSpace(in);
+}  // namespace
+
+namespace {
+
+template <typename Chars>
+ReadResult ReadFloatFrom(Chars& in, float* out) {
   if (in.Peek() < 0) return ReadResult::kEnd;
   if (std::size_t n = ReadPlainDecimal(in, out)) {
     in.Advance(n);
@@ -216,4 +234,24 @@ ReadResult ReadFloat(Input& in, float* out) {
     return ReadResult::kOk;
   }
   return ReadResult::kNotNumber;
+}
+
+// What a person types needs no speed: kept out of the way of the file's
+// readers.
+[[gnu::cold, gnu::noinline]] ReadResult ReadTypedFloat(Input& in, float* out) {
+  SkipSpace(in);
+  full_width::Chars chars(in);
+  return ReadFloatFrom(chars, out);
+}
+
+}  // namespace
+
+std::size_t ScanPlainDecimal(const char* p, const char* end, float* out) {
+  return PlainDecimalAt(p, end, out);
+}
+
+ReadResult ReadFloat(Input& in, float* out) {
+  if (in.full_width_forms) return ReadTypedFloat(in, out);
+  SkipSpace(in);
+  return ReadFloatFrom(in, out);
 }

@@ -81,6 +81,8 @@ Console& StandardConsole() {
                            plan.neutralise ? &terminal_out : nullptr);
     console.in.marks_unconvertible = convert_in;
     console.typed = os::IsTerminal(os::Stream::kIn);
+    // What an input method gives someone typing Chinese reads as meant.
+    console.in.full_width_forms = console.typed;
     // Status lines are for a person: only a terminal gets them.
     if (os::IsTerminal(os::Stream::kErr)) console.status = &StandardError();
     return &console;

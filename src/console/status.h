@@ -52,6 +52,11 @@ class StatusArg {
 // paths) is worked out only then.
 inline bool StatusWanted(const Console& io) { return io.status != nullptr; }
 
+// Whether a person types the input and reads status lines: help that only
+// someone typing needs (how an entry ends, what a field takes) is said only
+// then, never for input that a pipe or a file brings.
+inline bool TypingHelpWanted(const Console& io) { return io.typed && StatusWanted(io); }
+
 // Writes the texts `pieces` one after the other to `out`, each "{}" in them
 // (never inside a GBK character) filled with the next of `args`.
 void WriteFilled(Output& out, std::span<const text::Id> pieces, std::span<const StatusArg> args);

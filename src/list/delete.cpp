@@ -1,5 +1,19 @@
 #include "list/delete.h"
 
+#include "console/status.h"
+#include "list/query.h"
+
+namespace {
+
+// Tells the person at the terminal which record `gone` was, about to be
+// released.
+void TellDeleted(Console& io, const node& gone) {
+  SayStatus(io, text::kStatusDeleted,
+            {static_cast<long long>(gone.id), std::string_view(gone.name)});
+}
+
+}  // namespace
+
 node* DeletePos(Console& io, node* head, int32_t pos) {
   if (head == nullptr) {
     io.Write(text::kEmptyList);
@@ -7,6 +21,7 @@ node* DeletePos(Console& io, node* head, int32_t pos) {
   }
   if (pos == 1) {
     node* second = head->next;
+    TellDeleted(io, *head);
     FreeNode(head);
     return second;
   }
@@ -18,6 +33,7 @@ node* DeletePos(Console& io, node* head, int32_t pos) {
   }
   node* gone = before->next;
   before->next = gone->next;
+  TellDeleted(io, *gone);
   FreeNode(gone);
   return head;
 }
@@ -27,6 +43,7 @@ node* DeleteId(Console& io, node* head, int32_t id) {
   for (node* r = head; r != nullptr; before = r, r = r->next) {
     if (r->id != id) continue;
     node* rest = r->next;
+    TellDeleted(io, *r);
     FreeNode(r);
     if (before == nullptr) return rest;
     before->next = rest;
@@ -46,4 +63,11 @@ void DeleteAtCommand(Console& io, node*& head) {
 void DeleteByIdCommand(Console& io, node*& head) {
   int32_t id = 0;
   if (AskInt(io, text::kDeleteIdPrompt, Echo::kNone, &id)) head = DeleteId(io, head, id);
+}
+
+void DestroyCommand(Console& io, node*& head) {
+  const long long count = StatusWanted(io) ? Population(head) : 0;
+  DeleteWhole(head);
+  head = nullptr;
+  SayStatus(io, text::kStatusDestroyed, {count});
 }

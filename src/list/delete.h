@@ -10,7 +10,8 @@
 // Deletes record number `pos` and returns the first record afterwards.  The
 // empty list gets the message "empty list" (verbatim, no line break); a
 // position with no record gets one line and nothing is deleted, on a
-// one-record list as on any other.
+// one-record list as on any other.  At a terminal a status line names the
+// record deleted (its number and name), here and in DeleteId.
 node* DeletePos(Console& io, node* head, int32_t pos);
 
 // Deletes the first record, in list order, whose number is `id`, and returns
@@ -25,3 +26,7 @@ void DeleteWhole(node* head);
 // for the position or number and delete from the list `head` names.
 void DeleteAtCommand(Console& io, node*& head);
 void DeleteByIdCommand(Console& io, node*& head);
+
+// Main-menu command 7: releases every record of the list `head` names,
+// which is empty afterwards; at a terminal a status line counts them.
+void DestroyCommand(Console& io, node*& head);

@@ -1,6 +1,7 @@
 #include "list/entry.h"
 
 #include "console/reader.h"
+#include "console/status.h"
 
 // A word the reader takes always fits a record's name.
 static_assert(kMaxName + 1 == kNameSize);
@@ -24,6 +25,20 @@ EntryResult Judge(Console& io, ReadResult r, text::Id why) {
   return r == ReadResult::kEnd ? Ended(io) : Refuse(io, why);
 }
 
+// A field's refusal leaves someone typing to guess what it takes: `expected`
+// tells them.
+[[gnu::cold, gnu::noinline]] EntryResult RefuseField(Console& io, ReadResult r, text::Id why,
+                                                     text::Id expected) {
+  const EntryResult e = Judge(io, r, why);
+  if (e == EntryResult::kRefused && TypingHelpWanted(io)) SayStatus(io, expected, {});
+  return e;
+}
+
+// What reading one field makes of the record.
+EntryResult JudgeField(Console& io, ReadResult r, text::Id why, text::Id expected) {
+  return r == ReadResult::kOk ? EntryResult::kOk : RefuseField(io, r, why, expected);
+}
+
 }  // namespace
 
 EntryResult ReadRecordRest(Console& io, node* r) {
@@ -39,9 +54,13 @@ EntryResult ReadRecordRest(Console& io, node* r) {
     case NameResult::kNotGbk:
       return Refuse(io, text::kNameNotGbk);
   }
-  EntryResult e = Judge(io, ReadInt(io.in, &r->sex), text::kBadSex);
-  if (e == EntryResult::kOk) e = Judge(io, ReadInt(io.in, &r->age), text::kBadAge);
-  if (e == EntryResult::kOk) e = Judge(io, ReadFloat(io.in, &r->score), text::kBadScore);
+  EntryResult e = JudgeField(io, ReadInt(io.in, &r->sex), text::kBadSex, text::kStatusSexExpected);
+  if (e == EntryResult::kOk) {
+    e = JudgeField(io, ReadInt(io.in, &r->age), text::kBadAge, text::kStatusAgeExpected);
+  }
+  if (e == EntryResult::kOk) {
+    e = JudgeField(io, ReadFloat(io.in, &r->score), text::kBadScore, text::kStatusScoreExpected);
+  }
   return e;
 }
 

@@ -1,6 +1,7 @@
 #include "list/insert.h"
 
 #include "console/reader.h"
+#include "console/status.h"
 #include "list/entry.h"
 
 node* InsertPos(node* head, node* q, int32_t pos) {
@@ -35,6 +36,23 @@ node* InsertList(node* head, node* q) {
 
 namespace {
 
+// Tells the person at the terminal when `q`, just linked into the list at
+// `head`, has the number of a record already there, and which of them is
+// first, the one an append writes: where `q` went decides.
+void TellSameNumber(Console& io, const node* head, const node* q) {
+  if (!StatusWanted(io)) return;
+  bool q_first = false;
+  for (const node* r = head; r != nullptr; r = r->next) {
+    if (r == q) {
+      q_first = true;
+    } else if (r->id == q->id) {
+      SayStatus(io, q_first ? text::kStatusSameIdNewFirst : text::kStatusSameIdOldFirst,
+                {static_cast<long long>(q->id), std::string_view(r->name)});
+      return;
+    }
+  }
+}
+
 // Writes the record prompt and reads a whole record into a new heap record;
 // nullptr when it was refused (the reason written) or the input ended.
 node* ReadNewRecord(Console& io) {
@@ -68,6 +86,7 @@ void InsertAtCommand(Console& io, node*& head) {
     node* first = InsertPos(head, q, pos);
     if (first != nullptr) {
       head = first;
+      TellSameNumber(io, head, q);
       return;
     }
     // As for text that is no number: what else was typed on the line goes.
@@ -79,5 +98,7 @@ void InsertAtCommand(Console& io, node*& head) {
 
 void InsertInOrderCommand(Console& io, node*& head) {
   node* q = ReadNewRecord(io);
-  if (q != nullptr) head = InsertList(head, q);
+  if (q == nullptr) return;
+  head = InsertList(head, q);
+  TellSameNumber(io, head, q);
 }

@@ -22,6 +22,8 @@ node* InsertList(node* head, node* q);
 // student number): read a record and insert it into the list `head` names.
 // A record whose items do not read is answered with one line and nothing is
 // inserted; a position with no place is answered with one line and asked
-// again, until a valid one or the end of the input.
+// again, until a valid one or the end of the input.  At a terminal, a record
+// whose number the list has already is told with which of them is first,
+// the one an append writes.
 void InsertAtCommand(Console& io, node*& head);
 void InsertInOrderCommand(Console& io, node*& head);

@@ -9,7 +9,9 @@
 #include "base/heap.h"
 #include "base/radix.h"
 #include "console/console.h"
+#include "console/status.h"
 #include "list/placement.h"
+#include "list/query.h"
 
 namespace {
 
@@ -195,5 +197,11 @@ bool order(node* head) {
 }
 
 void SortCommand(Console& io, node* head) {
-  if (!order(head)) io.Line(text::kSortNoMemory);
+  if (!order(head)) {
+    io.Line(text::kSortNoMemory);
+    return;
+  }
+  if (StatusWanted(io)) {
+    SayStatus(io, text::kStatusSorted, {static_cast<long long>(Population(head))});
+  }
 }

@@ -15,7 +15,8 @@
 // list untouched, when the heap cannot lend the scratch space.
 bool order(node* head);
 
-// Unlisted main-menu command 9: sorts, or says that memory was short.
+// Unlisted main-menu command 9: sorts, or says that memory was short; at a
+// terminal a status line counts the records sorted.
 void SortCommand(Console& io, node* head);
 
 // Whether the list at `head` is in ascending order of student number, which

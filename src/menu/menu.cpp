@@ -88,7 +88,7 @@ void Find(Session& s) { FindCommand(s.io, s.head); }
 void Count(Session& s) { PopulationCommand(s.io, s.head); }
 void AverageAndMax(Session& s) { AverageAndMaxCommand(s.io, s.head); }
 void Failing(Session& s) { NotPassCommand(s.io, s.head); }
-void Destroy(Session& s) { ReplaceList(s.head, nullptr); }
+void Destroy(Session& s) { DestroyCommand(s.io, s.head); }
 void Export(Session& s) { WriteFile(s.io, s.head); }
 // After an append the file holds the records it wrote and those it found
 // there as they are; not one whose number it holds with another record,

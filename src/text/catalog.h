@@ -160,6 +160,22 @@ enum Id : int {
   kUnsavedOnlyGone,        //   or only those
   kQuitAgain,              // after one of them: 0 again quits
   kStatusNoSuchChoice,     // the number typed at the main prompt
+  // What the list commands did, and what a record typed means for an
+  // append.
+  kStatusBuilt,           // the records of the list just built
+  kStatusDeleted,         // the student number and the name of the record deleted
+  kStatusSorted,          // the records of the list sorted
+  kStatusDestroyed,       // the records that went
+  kStatusSameIdNewFirst,  // the number typed again, the record that had it: the new one is first
+  kStatusSameIdOldFirst,  // the same, when the record that had it is first
+  kStatusSameIdSorted,    // after an ordered build: a number, its records, the first's position and
+                          // name
+  // Help for someone typing (Console::typed) at the first record of a
+  // build, and after a refused sex, age or score.
+  kStatusEntryEnds,
+  kStatusSexExpected,
+  kStatusAgeExpected,
+  kStatusScoreExpected,
 
   // The command line: --help, --version, an argument not known.  --help is
   // its usage line, then kHelp, then its end, each of those two as the

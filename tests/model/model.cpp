@@ -24,15 +24,46 @@ struct Rec {
 
 bool Space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Formatted reading over a string, one character at a time.
+// Formatted reading over a string, one character at a time.  Typed, a GBK
+// character of two bytes is one character, the full-width forms of digits,
+// signs and the point are those characters in a number, and the ideographic
+// space is white space.
 struct Reader {
   const std::string& s;
   std::size_t pos = 0;
+  bool typed = false;
 
   enum Got { kOk, kBad, kRange, kEnd, kLong, kNul, kNotGbk };
 
+  unsigned char At(std::size_t i) const { return static_cast<unsigned char>(s[i]); }
+  // Bytes of the character at `i`: two for a lead byte and a trail byte.
+  std::size_t Width(std::size_t i) const {
+    if (!typed || i + 1 >= s.size()) return 1;
+    const unsigned lead = At(i), trail = At(i + 1);
+    return lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;
+  }
+  // The character at `i` as a number sees it.
+  char Narrow(std::size_t i) const {
+    if (Width(i) == 1) return s[i];
+    const unsigned lead = At(i), trail = At(i + 1);
+    if (lead == 0xA1 && trail == 0xA1) return ' ';
+    if (lead == 0xA3 && trail >= 0xB0 && trail <= 0xB9)
+      return static_cast<char>('0' + trail - 0xB0);
+    if (lead == 0xA3 && trail == 0xAB) return '+';
+    if (lead == 0xA3 && trail == 0xAD) return '-';
+    if (lead == 0xA3 && trail == 0xAE) return '.';
+    return s[i];
+  }
+  bool IdeographicSpace(std::size_t i) const {
+    return typed && i + 1 < s.size() && At(i) == 0xA1 && At(i + 1) == 0xA1;
+  }
+
   void SkipWs() {
-    while (pos < s.size() && Space(s[pos])) ++pos;
+    for (;;) {
+      while (pos < s.size() && Space(s[pos])) ++pos;
+      if (!IdeographicSpace(pos)) return;
+      pos += 2;
+    }
   }
   void SkipLine() {
     while (pos < s.size() && s[pos++] != '\n') {
@@ -55,10 +86,15 @@ struct Reader {
     SkipWs();
     if (pos == s.size()) return kEnd;
     bool neg = false;
-    if (s[pos] == '-' || s[pos] == '+') neg = s[pos++] == '-';
-    if (pos == s.size() || s[pos] < '0' || s[pos] > '9') return kBad;
+    if (Narrow(pos) == '-' || Narrow(pos) == '+') {
+      neg = Narrow(pos) == '-';
+      pos += Width(pos);
+    }
+    if (pos == s.size() || Narrow(pos) < '0' || Narrow(pos) > '9') return kBad;
     long double x = 0;
-    while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') x = x * 10 + (s[pos++] - '0');
+    for (; pos < s.size() && Narrow(pos) >= '0' && Narrow(pos) <= '9'; pos += Width(pos)) {
+      x = x * 10 + (Narrow(pos) - '0');
+    }
     if (neg) x = -x;
     if (x < INT32_MIN || x > INT32_MAX) return kRange;
     *v = static_cast<int32_t>(x);
@@ -69,7 +105,7 @@ struct Reader {
     SkipWs();
     if (pos == s.size()) return kEnd;
     std::size_t start = pos;
-    while (pos < s.size() && !Space(s[pos])) ++pos;
+    while (pos < s.size() && !Space(s[pos]) && !IdeographicSpace(pos)) pos += Width(pos);
     std::string word = s.substr(start, pos - start);
     if (marks && word.find('\xFF') != std::string::npos) return kNotGbk;
     if (word.size() > 19) return kLong;
@@ -80,11 +116,19 @@ struct Reader {
   Got Float(float* v) {
     SkipWs();
     if (pos == s.size()) return kEnd;
-    std::string rest = s.substr(pos, s.find_first_of(" \t\n\v\f\r", pos) - pos);
+    // The word as a number sees it, and where each of its characters starts.
+    std::string rest;
+    std::vector<std::size_t> starts;
+    std::size_t i = pos;
+    for (; i < s.size() && !Space(Narrow(i)); i += Width(i)) {
+      rest += Narrow(i);
+      starts.push_back(i);
+    }
+    starts.push_back(i);
     char* end;
     *v = std::strtof(rest.c_str(), &end);
     if (end == rest.c_str()) return kBad;
-    pos += static_cast<std::size_t>(end - rest.c_str());
+    pos = starts[static_cast<std::size_t>(end - rest.c_str())];
     return kOk;
   }
 };
@@ -185,9 +229,29 @@ struct Texts {
   std::string save_whole = "；按链表原样保存：先选8再选3，再选8再选2";
   std::string cleared = "学生文件%s现在是空文件";
   std::string unsaved = "链表自上次载入或保存以来的改动没有保存";
+  std::string unsaved_records = "链表中有%d条记录不在学生文件中：学号%s";
+  std::string also_gone = "；另有%d条删除的记录仍在学生文件中";
+  std::string only_gone = "链表中删除的%d条记录仍在学生文件中";
+  std::string quit_again = "；再输入0即退出，不保存";
   std::string no_such =
       "一级菜单没有%d；可选：0退出 1创建 2打印 3插入 4删除 5查找 6统计 7销毁 8写入文件 9排序 "
       "-1显示菜单";
+  std::string built = "新链表共有%d条记录";
+  std::string sorted = "已按学号排序，链表共有%d条记录";
+  std::string destroyed = "已销毁链表，删除了%d条记录";
+  // With a name, which is GBK already: the text before it and after it.
+  std::string deleted = "已删除学号%d的记录（";
+  std::string same = "学号%d已有记录（";
+  std::string same_new = "）；追加学生文件时此学号只写入链表中的第一条，即刚输入的这条";
+  std::string same_old = "）；追加学生文件时此学号只写入链表中的第一条，即已有的那条";
+  std::string same_sorted =
+      "学号%d有%d条记录；追加学生文件时此学号只写入链表中的第一条，即第%d条（";
+  std::string name_end = "）";
+  // Help for someone typing.
+  std::string entry_ends = "学号输入0结束输入";
+  std::string sex_expected = "性别请输入整数，如1或0";
+  std::string age_expected = "年龄请输入整数，如19";
+  std::string score_expected = "成绩请输入数字，如88.5";
 };
 
 const Texts& T() {
@@ -280,8 +344,12 @@ std::vector<Key> Keys(const std::vector<Rec>& list) {
 class Session {
  public:
   Session(const std::string& input, std::optional<std::string> txt, std::optional<std::string> csv,
-          std::optional<std::string> dir)
-      : in{input}, txt_(std::move(txt)), csv_(std::move(csv)), dir_(std::move(dir)) {}
+          std::optional<std::string> dir, bool typed)
+      : in{input, 0, typed},
+        txt_(std::move(txt)),
+        csv_(std::move(csv)),
+        dir_(std::move(dir)),
+        typed_(typed) {}
 
   ModelResult Run() {
     const Texts& t = T();
@@ -289,18 +357,23 @@ class Session {
     for (;;) {
       int32_t m1;
       if (!Ask(t.prompt, true, &m1)) break;
-      if (m1 == 0) return End();
+      if (m1 == 0) {
+        if (AskedBeforeQuit()) continue;
+        return End(quit_asked_);
+      }
+      quit_asked_ = false;
       Dispatch(m1);
       if (ended_) break;
     }
     out_ += "\n";
-    return End();
+    return End(false);
   }
 
  private:
-  // The session over: the list's records unlike those last loaded or saved.
-  ModelResult End() {
-    if (Keys(list_) != saved_) Say(T().unsaved);
+  // The session over: the list's records unlike those last loaded or saved,
+  // unless the person quit after being told so.
+  ModelResult End(bool told) {
+    if (!told && Keys(list_) != saved_) Say(T().unsaved);
     std::string screen;
     std::size_t from = 0;
     for (const auto& [at, line] : status_) {
@@ -310,9 +383,56 @@ class Session {
     return {out_, txt_, csv_, screen + out_.substr(from)};
   }
 
+  // A 0 typed while the list holds what the file does not is asked about
+  // once: the records the file lacks, by their numbers in list order, and
+  // those it holds that the list has lost.
+  bool AskedBeforeQuit() {
+    if (!typed_ || !dir_ || quit_asked_) return false;
+    std::vector<Key> saved = saved_;
+    std::vector<int32_t> missing;
+    for (const Rec& r : list_) {
+      const Key key = Keys({r})[0];
+      auto at = std::find(saved.begin(), saved.end(), key);
+      if (at == saved.end()) {
+        missing.push_back(r.id);
+      } else {
+        saved.erase(at);
+      }
+    }
+    const auto gone = static_cast<int>(saved.size());
+    if (missing.empty() && gone == 0) return false;
+    const Texts& t = T();
+    std::string line;
+    if (missing.empty()) {
+      line = Format(t.only_gone, gone);
+    } else {
+      line = Format(t.unsaved_records, static_cast<int>(missing.size()), Named(missing).c_str());
+      if (gone > 0) line += Format(t.also_gone, gone);
+    }
+    Say(line + t.quit_again);
+    quit_asked_ = true;
+    return true;
+  }
+
   // A status line, at a terminal, after everything written so far.
   void Say(const std::string& line) {
     if (dir_) status_.emplace_back(out_.size(), Gbk(line) + "\n");
+  }
+  // One with a record's name in it: `before` (filled in), the name's bytes,
+  // `after`.
+  void SayNamed(const std::string& before, const std::string& name, const std::string& after) {
+    if (dir_) status_.emplace_back(out_.size(), Gbk(before) + name + Gbk(after) + "\n");
+  }
+  // `rec` was just put at `at` in the list: the first other record of its
+  // number, and whether `rec` comes before it.
+  void SaySame(std::size_t at) {
+    const Rec& rec = list_[at];
+    for (std::size_t i = 0; i < list_.size(); ++i) {
+      if (i != at && list_[i].id == rec.id) {
+        SayNamed(Format(T().same, rec.id), list_[i].name, at < i ? T().same_new : T().same_old);
+        return;
+      }
+    }
   }
   std::string PathOf(const char* name) const {
     return *dir_ + static_cast<char>(std::filesystem::path::preferred_separator) + name;
@@ -340,17 +460,21 @@ class Session {
     const Texts& t = T();
     Reader::Got g = in.Name(&rec->name);
     const std::string* why = g == Reader::kLong ? &t.too_long : &t.has_nul;
+    const std::string* expected = nullptr;  // what the field takes, for someone typing
     if (g == Reader::kOk) {
       g = in.Int(&rec->sex);
       why = &t.bad_sex;
+      expected = &t.sex_expected;
     }
     if (g == Reader::kOk) {
       g = in.Int(&rec->age);
       why = &t.bad_age;
+      expected = &t.age_expected;
     }
     if (g == Reader::kOk) {
       g = in.Float(&rec->score);
       why = &t.bad_score;
+      expected = &t.score_expected;
     }
     if (g == Reader::kOk) return true;
     if (g == Reader::kEnd) {
@@ -358,6 +482,7 @@ class Session {
     } else {
       out_ += *why;
       in.SkipLine();
+      if (typed_ && expected != nullptr) Say(*expected);
     }
     return false;
   }
@@ -365,18 +490,43 @@ class Session {
   void Build(int how) {
     const Texts& t = T();
     std::vector<Rec> typed;
+    if (typed_) Say(t.entry_ends);
     out_ += t.entry;
     for (;;) {
       int32_t id;
       if (!Ask("", false, &id, &t.id) || id == 0) break;
       Rec rec{id, "", 0, 0, 0.0f};
-      if (RecordRest(&rec)) typed.push_back(rec);
+      if (RecordRest(&rec)) {
+        typed.push_back(rec);
+        // Head insertion puts it in front of the latest typed of its number,
+        // tail insertion behind the earliest.
+        if (how != 3) {
+          std::vector<Rec> listed = typed;
+          if (how == 1) std::reverse(listed.begin(), listed.end());
+          std::swap(list_, listed);
+          SaySame(how == 1 ? 0 : list_.size() - 1);
+          std::swap(list_, listed);
+        }
+      }
       if (ended_) break;
       out_ += t.id;
     }
     if (how != 2) std::reverse(typed.begin(), typed.end());
     if (how == 3) ExchangeSort(typed);
     list_ = typed;
+    if (how == 3) {
+      for (std::size_t i = 0; i < list_.size();) {
+        std::size_t j = i;
+        while (j < list_.size() && list_[j].id == list_[i].id) ++j;
+        if (j - i > 1) {
+          SayNamed(
+              Format(t.same_sorted, list_[i].id, static_cast<int>(j - i), static_cast<int>(i + 1)),
+              list_[i].name, t.name_end);
+        }
+        i = j;
+      }
+    }
+    if (!ended_) Say(Format(t.built, static_cast<int>(list_.size())));
   }
 
   void Load() {
@@ -588,6 +738,7 @@ class Session {
         while (at < list_.size() && list_[at].id < rec.id) ++at;
       }
       list_.insert(list_.begin() + static_cast<long>(at), rec);
+      SaySame(at);
       return;
     }
     int32_t pos;
@@ -599,6 +750,7 @@ class Session {
       }
       if (pos >= 1 && static_cast<std::size_t>(pos) <= list_.size() + 1) {
         list_.insert(list_.begin() + (pos - 1), rec);
+        SaySame(static_cast<std::size_t>(pos - 1));
         return;
       }
       out_ += t.bad_insert;
@@ -614,6 +766,8 @@ class Session {
       if (v < 1 || static_cast<std::size_t>(v) > list_.size()) {
         out_ += t.bad_delete;
       } else {
+        const Rec& gone = list_[v - 1];
+        SayNamed(Format(t.deleted, gone.id), gone.name, t.name_end);
         list_.erase(list_.begin() + (v - 1));
       }
       return;
@@ -621,6 +775,7 @@ class Session {
     if (!Ask(t.del_id, false, &v)) return;
     for (std::size_t i = 0; i < list_.size(); ++i) {
       if (list_[i].id == v) {
+        SayNamed(Format(t.deleted, v), list_[i].name, t.name_end);
         list_.erase(list_.begin() + static_cast<long>(i));
         return;
       }
@@ -704,6 +859,7 @@ class Session {
         if (Sub(t.sub6, t.prompt2, &m2) && m2 >= 1 && m2 <= 3) Stats(m2);
         break;
       case 7:
+        Say(Format(t.destroyed, static_cast<int>(list_.size())));
         list_.clear();
         break;
       case 8:
@@ -726,6 +882,7 @@ class Session {
         break;
       case 9:
         ExchangeSort(list_);
+        Say(Format(t.sorted, static_cast<int>(list_.size())));
         break;
     }
   }
@@ -742,12 +899,15 @@ class Session {
   // What the file was written in when this session emptied it, if it read.
   std::optional<Form> cleared_;
   std::vector<std::pair<std::size_t, std::string>> status_;  // where in out_, and the line
+  bool typed_;
   bool ended_ = false;
+  bool quit_asked_ = false;  // the last choice was a 0 that asked
 };
 
 }  // namespace
 
 ModelResult RunModel(const std::string& input, std::optional<std::string> students,
-                     std::optional<std::string> exported, std::optional<std::string> dir) {
-  return Session(input, std::move(students), std::move(exported), std::move(dir)).Run();
+                     std::optional<std::string> exported, std::optional<std::string> dir,
+                     bool typed) {
+  return Session(input, std::move(students), std::move(exported), std::move(dir), typed).Run();
 }

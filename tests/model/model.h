@@ -19,7 +19,8 @@ struct ModelResult {
 
 // The whole session for `input`, starting from the given files.  With
 // `dir`, the full path of the working directory, also what a terminal
-// shows, status lines included.
+// shows, status lines included; with `typed`, a person types the input
+// there, with the full-width forms of an input method.
 ModelResult RunModel(const std::string& input, std::optional<std::string> students,
                      std::optional<std::string> exported,
-                     std::optional<std::string> dir = std::nullopt);
+                     std::optional<std::string> dir = std::nullopt, bool typed = false);

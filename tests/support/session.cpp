@@ -53,14 +53,16 @@ bool ToStatus(void* t, const char* buf, std::size_t n) {
 
 }  // namespace
 
-AtTerminal RunSessionAtTerminal(std::string_view input, bool status_fails, bool typed) {
+AtTerminal RunSessionAtTerminal(std::string_view input, TerminalOptions options) {
   const long live = LiveNodes();
-  Terminal t{{}, input, status_fails};
+  Terminal t{{}, input, options.status_fails};
   {
     Console io(Typed, &t, ToOutput, &t);
     Output status(ToStatus, &t);
     io.status = &status;
-    io.typed = typed;
+    // As the standard console sets them for a person typing.
+    io.typed = options.typed;
+    io.in.full_width_forms = options.typed;
     EXPECT_EQ(RunMenu(io), 0);
     io.out.Flush();
   }

@@ -17,11 +17,18 @@ struct AtTerminal {
   std::string status;
   std::string screen;
 };
-// With `status_fails`, every write of a status line fails, as on a
-// standard error that is gone.  With `typed`, standard input is the
-// terminal too: a person types the input.
-AtTerminal RunSessionAtTerminal(std::string_view input, bool status_fails = false,
-                                bool typed = false);
+// How the terminal is: with `status_fails`, every write of a status line
+// fails, as on a standard error that is gone; with `typed`, a person types
+// the input at it (Console::typed, and the full-width forms an input method
+// gives read as meant), where otherwise a pipe brings it.
+struct TerminalOptions {
+  bool status_fails = false;
+  bool typed = false;
+};
+AtTerminal RunSessionAtTerminal(std::string_view input, TerminalOptions options);
+inline AtTerminal RunSessionAtTerminal(std::string_view input, bool status_fails = false) {
+  return RunSessionAtTerminal(input, TerminalOptions{status_fails, false});
+}
 
 // Input that makes the current list by tail insertion, from records given as
 // "id name" (sex 1, age 20, score 80 each) or as whole "id name sex age score".

@@ -223,6 +223,38 @@ inline std::string NoSuchChoice(long long number) {
       "一级菜单没有" + std::to_string(number) +
       "；可选：0退出 1创建 2打印 3插入 4删除 5查找 6统计 7销毁 8写入文件 9排序 -1显示菜单\n");
 }
+// What the list commands did, and which record of a number typed again an
+// append writes; names in UTF-8.
+inline std::string Built(long records) {
+  return Gbk("新链表共有" + std::to_string(records) + "条记录\n");
+}
+inline std::string Deleted(long id, const std::string& name) {
+  return Gbk("已删除学号" + std::to_string(id) + "的记录（" + name + "）\n");
+}
+inline std::string Sorted(long records) {
+  return Gbk("已按学号排序，链表共有" + std::to_string(records) + "条记录\n");
+}
+inline std::string Destroyed(long records) {
+  return Gbk("已销毁链表，删除了" + std::to_string(records) + "条记录\n");
+}
+inline std::string SameNewFirst(long id, const std::string& name) {
+  return Gbk("学号" + std::to_string(id) + "已有记录（" + name +
+             "）；追加学生文件时此学号只写入链表中的第一条，即刚输入的这条\n");
+}
+inline std::string SameOldFirst(long id, const std::string& name) {
+  return Gbk("学号" + std::to_string(id) + "已有记录（" + name +
+             "）；追加学生文件时此学号只写入链表中的第一条，即已有的那条\n");
+}
+inline std::string SameSorted(long id, long records, long position, const std::string& name) {
+  return Gbk("学号" + std::to_string(id) + "有" + std::to_string(records) +
+             "条记录；追加学生文件时此学号只写入链表中的第一条，即第" + std::to_string(position) +
+             "条（" + name + "）\n");
+}
+// Help for someone typing.
+inline const std::string kEntryEnds = Gbk("学号输入0结束输入\n");
+inline const std::string kSexExpected = Gbk("性别请输入整数，如1或0\n");
+inline const std::string kAgeExpected = Gbk("年龄请输入整数，如19\n");
+inline const std::string kScoreExpected = Gbk("成绩请输入数字，如88.5\n");
 }  // namespace status
 
 // On standard error at the end of a run whose standard output failed.

@@ -46,7 +46,8 @@ for words in "控制台程序" "在内存中保存一个学生记录链表" "工
              "Student_information.txt学生文件" "Student_information.csv导出文件" \
              "先选8再选3清空学生文件，再选8再选2追加" "先选8再选1把当前链表整体写入导出文件" \
              "程序不会读取这个文件" "GBK编码" "ANSI" "UTF-8编码，带不带BOM均可" "追加时保持文件原有的编码" \
-             "不要选“Unicode”（UTF-16）" "MIT许可证" "LICENSE.txt" \
+             "不要选“Unicode”（UTF-16）" "全角数字０到９、＋、－、小数点．都按半角读取" \
+             "全角空格和普通空格一样分隔各项" "MIT许可证" "LICENSE.txt" \
              "在一行的开头按Ctrl+Z再按回车，表示输入结束" "student-records.exe/?（或--help）显示简短的用法说明" \
              "“另存为”，保存类型选CSV" "student-records.exe/import名单.csv" "student-records.exe/export名单.csv"; do
   grep -qF -- "$words" <<<"$said" || { echo "the guide does not say: $words"; exit 1; }
