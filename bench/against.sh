@@ -13,8 +13,12 @@
 #   bench/against.sh PLAIN_BIN_DIR WITH_BIN_DIR [N] [RUNS]
 #   e.g. bench/against.sh /tmp/plain/build/release/bin build/release/bin 1000000 21
 #
-# SHAPES="roster spread" (the default) picks the shapes; make-students comes
-# from WITH_BIN_DIR.  Needs python3, for the processor time of each run.
+# SHAPES="roster spread" (the default) picks the shapes (make-students:
+# roster, spread, shared, dense); make-students comes from WITH_BIN_DIR.
+# SESSION="1 4 4 1 1 8 2 0" times that session in place of the whole one
+# (none may change the students file: an append must add nothing).  The
+# wall ratio's quartiles over the rounds follow its median.  Needs python3,
+# for the processor time of each run.
 set -euo pipefail
 plain=$(realpath "$1/student-records")
 with=$(realpath "$2/student-records")
@@ -24,11 +28,13 @@ runs=${4:-21}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
-printf '%s' "1 4 9 6 1 6 2 6 3 2 8 1 8 2 7 0" > whole.in
+session=${SESSION:-1 4 9 6 1 6 2 6 3 2 8 1 8 2 7 0}
+printf '%s' "$session" > whole.in
 printf '%s' "1 4 0" > load.in
 
-# pair PLAIN WITH INPUT RUNS: the medians of with / plain, wall and
-# processor time, and the peak resident bytes a record of each.
+# pair PLAIN WITH INPUT RUNS: the medians of with / plain, wall (and its
+# quartiles) and processor time, and the peak resident bytes a record of
+# each.
 pair() {
   python3 - "$@" "$n" <<'PY'
 import os, statistics, sys, time
@@ -49,19 +55,20 @@ for i in range(runs):
     wall.append(got[with_][0] / got[plain][0])
     cpu.append(got[with_][1] / got[plain][1])
     for prog in order: peak[prog] = max(peak[prog], got[prog][2])
-print(f"{statistics.median(wall):.3f} {statistics.median(cpu):.3f} "
+q = statistics.quantiles(wall, n=4) if runs > 1 else [wall[0]] * 3
+print(f"{statistics.median(wall):.3f} {q[0]:.3f}–{q[2]:.3f} {statistics.median(cpu):.3f} "
       f"{peak[plain] * 1024 / n:.1f} {peak[with_] * 1024 / n:.1f}")
 PY
 }
 
-echo "$n rows, medians of $runs paired runs; plain: $plain; with: $with"
+echo "$n rows, medians of $runs paired runs of the session $session; plain: $plain; with: $with"
 echo
-echo "| shape | whole session, with / plain: wall | processor | bytes a record at the peak of a load, plain → with | of the whole session |"
-echo "|---|---:|---:|---:|---:|"
+echo "| shape | session, with / plain: wall | its quartiles | processor | bytes a record at the peak of a load, plain → with | of the session |"
+echo "|---|---:|---:|---:|---:|---:|"
 for shape in ${SHAPES:-roster spread}; do
   "$make_students" "$shape" "$n" > Student_information.txt
-  read -r wall cpu whole_plain whole_with <<< "$(pair "$plain" "$with" whole.in "$runs")"
-  read -r _ _ load_plain load_with <<< "$(pair "$plain" "$with" load.in 3)"
-  printf '| %s | %s | %s | %s → %s | %s → %s |\n' "$shape" "$wall" "$cpu" \
+  read -r wall quartiles cpu whole_plain whole_with <<< "$(pair "$plain" "$with" whole.in "$runs")"
+  read -r _ _ _ load_plain load_with <<< "$(pair "$plain" "$with" load.in 3)"
+  printf '| %s | %s | %s | %s | %s → %s | %s → %s |\n' "$shape" "$wall" "$quartiles" "$cpu" \
     "$load_plain" "$load_with" "$whole_plain" "$whole_with"
 done

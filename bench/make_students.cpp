@@ -1,5 +1,5 @@
 // make-students [SHAPE] N [DISTINCT]: writes N record rows to standard
-// output, as the append command writes them, in one of three shapes:
+// output, as the append command writes them, in one of four shapes:
 //
 //   dense   (the default) student numbers 1..N in random order, or drawn
 //           from 1..DISTINCT when it is given; names S0, S1, ...
@@ -9,6 +9,9 @@
 //   spread  numbers over the whole 32-bit range, negatives included, one
 //           row in twenty taking the number of an earlier row; names half
 //           ASCII, half Chinese
+//   shared  the roster's numbers and names, every other row (on average)
+//           taking the number of an earlier row: about half the numbers
+//           shared, as when a class's records are entered again
 //
 // The same arguments always give the same bytes.
 #include <algorithm>
@@ -139,8 +142,16 @@ Rows Spread(long n, std::mt19937& rng) {
   return rows;
 }
 
+Rows Shared(long n, std::mt19937& rng) {
+  Rows rows = Roster(n, rng);
+  for (std::size_t i = 1; i < rows.ids.size(); ++i) {
+    if (rng() % 2 == 0) rows.ids[i] = rows.ids[rng() % i];
+  }
+  return rows;
+}
+
 int Usage() {
-  std::fprintf(stderr, "usage: make-students [dense|roster|spread] N [DISTINCT]\n");
+  std::fprintf(stderr, "usage: make-students [dense|roster|spread|shared] N [DISTINCT]\n");
   return 2;
 }
 
@@ -164,6 +175,8 @@ int main(int argc, char** argv) {
     rows = Roster(n, rng);
   } else if (shape == "spread") {
     rows = Spread(n, rng);
+  } else if (shape == "shared") {
+    rows = Shared(n, rng);
   } else {
     return Usage();
   }

@@ -3,8 +3,9 @@
 # numbers of ten digits in whole classes of 30 to 50 seats, each class once,
 # in seat order, Chinese names of two to four characters; spread numbers
 # with negatives among them and one row in twenty repeated, half the names
-# ASCII; dense the numbers 1..N each once; the same bytes on every run; and
-# every file loads whole.
+# ASCII; shared ten-digit numbers, about half the rows repeating an earlier
+# row's, Chinese names; dense the numbers 1..N each once; the same bytes on
+# every run; and every file loads whole.
 #
 #   bench/make_students_test.sh BIN_DIR
 set -euo pipefail
@@ -44,11 +45,20 @@ awk -v n=$n '{ if ($1 < 0) neg++; if ($1 > 99999999 || $1 < -9999999) wide++; if
 ascii=$(awk '{ print $2 }' spread.txt | LC_ALL=C grep -c '^[A-Za-z]*$' || true)
 ((ascii > n / 3 && ascii < 2 * n / 3)) || fail "spread names: $ascii of $n ASCII"
 
+"$bin/make-students" shared $n > shared.txt
+awk -v n=$n 'length($1) != 10 { bad++ } { if (seen[$1]++) again++ }
+  END { if (bad > 0 || again < 2 * n / 5 || again > 3 * n / 5 || NR != n) {
+          printf "numbers not of ten digits %d, repeated %d of %d rows\n", bad, again, NR; exit 1 } }' \
+  shared.txt || fail "shared numbers"
+awk '{ print $2 }' shared.txt > shared_names.txt
+iconv -f GBK -t UTF-8 shared_names.txt > /dev/null || fail "shared names are not GBK"
+LC_ALL=C grep -q '[ -~]' shared_names.txt && fail "ASCII in a shared name"
+
 "$bin/make-students" dense $n > dense.txt
 "$bin/make-students" $n | cmp -s - dense.txt || fail "dense is not the default"
 awk '{ print $1 }' dense.txt | sort -n | awk '$1 != NR { exit 1 } END { exit NR != '$n' }' || fail "dense numbers 1..N"
 
-for shape in roster spread dense; do
+for shape in roster spread dense shared; do
   "$bin/make-students" $shape $n | cmp -s - $shape.txt || fail "$shape differs from one run to the next"
   cp $shape.txt Student_information.txt
   out=$(printf '1 4 6 1 0' | "$bin/student-records" | iconv -f GBK -t UTF-8)

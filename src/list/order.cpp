@@ -185,8 +185,12 @@ bool order(node* head) {
     // the keys, then moved to the top quarter, over keys no longer needed:
     // there entry i, written from the bottom, only ever overwrites the
     // sources of positions up to i, already read.
+    // The radix sort's second array holds 8 bytes a record: the sources
+    // take the first half, and a tree of counts over the positions the
+    // second.
     auto* bytes = reinterpret_cast<unsigned char*>(words.data());
-    if (!placement::Sources(keys, n, largest, SourceArray{bytes})) return false;
+    auto* spare = reinterpret_cast<uint32_t*>(bytes + 4 * n);
+    if (!placement::Sources(keys, n, largest, SourceArray{bytes}, spare)) return false;
     const SourceArray top{bytes + 12 * n};
     std::memmove(top.bytes, bytes, 4 * n);
     i = 0;

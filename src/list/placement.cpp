@@ -6,10 +6,8 @@
 // numbered x (or the end).  G ends up in the order the exchange sort leaves.
 //
 // The c for every record come from one pass over the numbers in ascending
-// order, counting the positions of smaller numbers in a bitmap of positions
-// with a Fenwick tree of counts per 512 positions: at a million records both
-// together take 130 KB, which the L2 cache holds, where a tree of a counter
-// per position would take 8 MB of main memory.  The rotations are resolved
+// order, counting the positions of smaller numbers in a Fenwick tree of a
+// counter per position, in the sort's scratch.  The rotations are resolved
 // backwards: the last record appended sits at index (|G| - 1 - c) mod |G|
 // counted from the group's start, and the records before it fill the
 // remaining slots cyclically from the slot after it.  A Fenwick tree over the
@@ -17,9 +15,7 @@
 #include "list/placement.h"
 
 #include <algorithm>
-#include <bit>
 
-#include "base/bitmap.h"
 #include "base/heap.h"
 
 namespace placement {
@@ -58,43 +54,26 @@ class Fenwick {
 };
 
 // A set of list positions that counts its members below any position: a
-// bit a position, and a Fenwick tree of counts per block of eight words.
+// Fenwick tree of a counter per position, in n words of the caller's.
 class Positions {
  public:
-  static constexpr std::size_t kBlock = 512;
-
-  explicit Positions(std::size_t n)
-      : words_(bitmap::Words(n)),
-        blocks_((n + kBlock - 1) / kBlock),
-        bits_(words_),
-        tree_(blocks_) {
-    if (ok()) {
-      std::fill(bits_.data(), bits_.data() + words_, uint64_t{0});
-      std::fill(tree_.data(), tree_.data() + blocks_, uint32_t{0});
-    }
+  Positions(uint32_t* tree, std::size_t n) : t_(tree), n_(n) {
+    std::fill(t_, t_ + n_, uint32_t{0});
   }
-  bool ok() { return bits_.ok() && tree_.ok(); }
 
   void Add(std::size_t pos) {
-    bitmap::Set(bits_.data(), pos);
-    for (std::size_t i = pos / kBlock + 1; i <= blocks_; i += i & (~i + 1)) ++tree_[i - 1];
+    for (std::size_t i = pos + 1; i <= n_; i += i & (~i + 1)) ++t_[i - 1];
   }
   // Members at positions below `end`.
   uint32_t Below(std::size_t end) {
-    const std::size_t block = end / kBlock;
     uint32_t sum = 0;
-    for (std::size_t i = block; i > 0; i -= i & (~i + 1)) sum += tree_[i - 1];
-    const std::size_t word = end / 64;
-    for (std::size_t w = block * (kBlock / 64); w < word; ++w) sum += std::popcount(bits_[w]);
-    if (end % 64 != 0) sum += std::popcount(bits_[word] & ((uint64_t{1} << (end % 64)) - 1));
+    for (std::size_t i = end; i > 0; i -= i & (~i + 1)) sum += t_[i - 1];
     return sum;
   }
 
  private:
-  std::size_t words_;
-  std::size_t blocks_;
-  heap::Array<uint64_t> bits_;
-  heap::Array<uint32_t> tree_;
+  uint32_t* t_;
+  std::size_t n_;
 };
 
 // Places the group of equal numbers keys[0..m) (ascending list positions)
@@ -134,11 +113,12 @@ std::size_t LargestGroup(const uint64_t* keys, std::size_t n) {
   return largest;
 }
 
-bool Sources(const uint64_t* keys, std::size_t n, std::size_t largest, SourceArray src) {
+bool Sources(const uint64_t* keys, std::size_t n, std::size_t largest, SourceArray src,
+             uint32_t* spare) {
   heap::Array<uint64_t> slot_tree(largest);
   heap::Array<uint32_t> c(largest);
-  Positions smaller(n);
-  if (!slot_tree.ok() || !c.ok() || !smaller.ok()) return false;
+  if (!slot_tree.ok() || !c.ok()) return false;
+  Positions smaller(spare, n);
   for (std::size_t g = 0, e; g < n; g = e) {
     for (e = g + 1; e < n && KeyId(keys[e]) == KeyId(keys[g]);) ++e;
     if (e - g == 1) {

@@ -36,8 +36,9 @@ std::size_t LargestGroup(const uint64_t* keys, std::size_t n);
 
 // Where each record's payload comes from when numbers repeat (at most
 // `largest` records to one): src[k] is the list position whose payload goes
-// to position k.  keys are sorted (number, position) pairs.  False when the
-// heap has no room.
-bool Sources(const uint64_t* keys, std::size_t n, std::size_t largest, SourceArray src);
+// to position k.  keys are sorted (number, position) pairs; `spare` holds n
+// counters, for a tree over the positions.  False when the heap has no room.
+bool Sources(const uint64_t* keys, std::size_t n, std::size_t largest, SourceArray src,
+             uint32_t* spare);
 
 }  // namespace placement

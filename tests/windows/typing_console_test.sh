@@ -38,6 +38,9 @@ type_line "${typed[0]}"
 wait_for "[学号]"
 type_answers "[学号]" "${records[@]}"
 type_answers "$prompt" "０" "２" "８ ２"
+# The second 1001 is not in the file: a 0 asks, a second ends.
+type_line "０"
+wait_for "再输入0即退出"
 type_line "０"
 wait_for "EXIT=0"
 screen > "$work/screen.txt"
@@ -50,6 +53,7 @@ followed "学号输入0结束输入" "            [姓名][性别][年龄][成�
 followed "性别请输入整数，如1或0" "[学号]"
 followed "学号1001已有记录（张伟）；追加学生文件时此学号只写入链表中的第一条，即已有的那条" "[学号]"
 followed "新链表共有3条记录" "$prompt"
+followed "链表中有1条记录不在学生文件中：学号1001；再输入0即退出，不保存" "$prompt"
 for row in "  1001      张伟        1       19    88.50" "  1002      李四        0       20    59.50"; do
   grep -qxF -- "$row" "$work/screen.txt" || { echo "missing on the console: $row"; cat "$work/screen.txt"; exit 1; }
 done
@@ -71,11 +75,15 @@ for _ in $(seq 400); do
   sleep 0.05
 done
 for line in "${typed[@]}"; do type_line "$line"; done
+wait_for "再输入0即退出"
+type_line "０"
 wait_for "EXIT=0"
 printf '%s\n' "${ascii[@]}" | iconv -f UTF-8 -t GBK > "$work/twin"
 (cd "$work/piped" && "$wine" "$exe" < "$work/twin" > "$work/piped-out" 2> "$work/piped-errors")
 [ ! -s "$work/piped-errors" ] || { echo "piped, standard error got:"; cat "$work/piped-errors"; exit 1; }
-cmp "$work/piped-out" "$work/redirected-out" ||
+# After the question only the prompt came again, and the 0's new line.
+{ cat "$work/piped-out"; printf '%s\n' "$prompt" | iconv -f UTF-8 -t GBK; } > "$work/piped-asked"
+cmp "$work/piped-asked" "$work/redirected-out" ||
   { echo "standard output in a file is not what the pipe got"; exit 1; }
 cmp "$work/piped/Student_information.txt" "$work/redirected/Student_information.txt" ||
   { echo "the students file is not what the pipe's session left"; exit 1; }
