@@ -103,4 +103,23 @@ TEST_F(UnchangedCheckOnTheRealClock, AChangeTimeAloneTellsAChange) {
   EXPECT_TRUE(got.read_again);
 }
 
+// The numbers a load keeps are its session's: a session that never loaded
+// the file reads it to append, though another session before it in the
+// same process loaded it and nothing has changed it since.
+TEST_F(UnchangedCheckOnTheRealClock, TheNumbersALoadKeptGoWithItsSession) {
+  const std::string loaded = Row(1, "X") + Row(5, "Y");
+  PutFile(kTxt, loaded);
+  WaitPastTheStampsResolution();
+  Turns load;
+  load.turns = {{nullptr, "1 4 0\n"}};
+  load.Run();
+  InjectFaults faults;
+  Turns typed;
+  typed.turns = {{nullptr, "1 2\n7 N 1 20 80\n0\n"}, {[&] { faults.calls.clear(); }, "8 2 0\n"}};
+  typed.Run();
+  EXPECT_EQ(GetFile(kTxt), loaded + Row(7, "N"));
+  EXPECT_GT(CountCalls(faults.calls, "read students", "write journal"), 1)
+      << "the append took numbers kept by the session before";
+}
+
 }  // namespace

@@ -7,7 +7,6 @@
 #include "console/reader.h"
 #include "console/status.h"
 #include "files/journal/journal.h"
-#include "files/numbers/kept_numbers.h"
 #include "files/numbers/new_numbers.h"
 #include "files/rows/record_line.h"
 #include "files/rows/row_writer.h"
@@ -256,12 +255,10 @@ bool AddFile(Console& io, const node* head, FileMemory& memory, SkippedRows* ski
   NewNumbers numbers(static_cast<std::size_t>(size / kRowBytes));
   // The file unchanged since it was read whole: its numbers, and its
   // encoding, are known.
-  known::Numbers in_file;
   Encoding encoding;
   bool decided;
-  if (students.KeptNumbers(&in_file)) {
-    encoding = in_file.encoding;
-    decided = numbers.Decide(head, &in_file);
+  if (FileNumbers* in_file = students.KeptNumbers(&encoding)) {
+    decided = numbers.Decide(head, in_file);
   } else {
     const FileReading reading = ReadNumbers(f, numbers);
     if (!CanAppendAfter(io, reading)) return false;

@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "files/students/encoding.h"
+#include "files/students/kept_numbers.h"
 #include "files/students/skipped_rows.h"
 #include "list/node.h"
 
@@ -18,6 +19,8 @@
 // whose rows came back in GBK as mojibake, and keeps CR LF files whole).
 // Sessions without a terminal write as they always have.
 struct FileMemory {
+  // The numbers a load kept of the file, for the next append.
+  KeptNumbers kept;
   struct Form {
     bool known = false;
     uint64_t device = 0;

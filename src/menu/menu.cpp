@@ -5,7 +5,6 @@
 
 #include "console/status.h"
 #include "files/export_file.h"
-#include "files/numbers/kept_numbers.h"
 #include "files/students_file.h"
 #include "list/build.h"
 #include "list/delete.h"
@@ -201,7 +200,6 @@ int RunMenu(Console& io) {
   const bool told = s.quit && s.quit_asked;
   if (StatusWanted(io) && !told && s.saved.Changed(s.head)) SayStatus(io, text::kStatusUnsaved, {});
   DeleteWhole(s.head);
-  known::Forget();
   io.out.Flush();
   return 0;
 }

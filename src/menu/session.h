@@ -27,8 +27,10 @@ struct Session {
   // nothing once 8 3 has emptied it.  Kept only while someone reads status
   // lines.
   SavedRecords saved;
-  // What the file commands remember of the students file.
+  // What the file commands remember of the students file, its kept numbers
+  // the ones in use while the session runs.
   FileMemory files;
+  KeptInUse kept_in_use{files.kept};
 };
 
 // A command of a menu: runs on the session and writes its own dialog.

@@ -37,18 +37,34 @@ bool NewNumbers::AddFromFile(int32_t id) {
   return true;
 }
 
-bool NewNumbers::Decide(const node* head, const known::Numbers* kept) {
+// Sorted, with each number once, in place.  The append needs this memory,
+// as it needs its own arrays: a refusal fails it and is told, like theirs.
+bool NewNumbers::SortOnce(FileNumbers& file) {
+  heap::Array<uint32_t> scratch(file.count);
+  if (!scratch.ok()) return false;
+  SortNumbers(file.numbers, scratch.data(), file.count);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < file.count; ++i) {
+    if (kept == 0 || file.numbers[i] != file.numbers[kept - 1])
+      file.numbers[kept++] = file.numbers[i];
+  }
+  file.count = kept;
+  file.sorted = true;
+  return true;
+}
+
+bool NewNumbers::Decide(const node* head, FileNumbers* kept) {
   std::size_t n = 0;
   const bool ascending = InAscendingOrder(head, &n);
   marks_ = Zeroed(n);
   if (marks_ == nullptr) return false;
   if (n == 0) return true;
-  known::Numbers file{file_, count_, false, Encoding::kGbk};
+  FileNumbers file{file_, count_, false};
   if (kept != nullptr) {
-    file = *kept;
     // The list as it was loaded, number for number: nothing to append.
-    if (!file.sorted && SameNumbers(head, file)) return true;
-    if (!file.sorted && !known::Sort(&file)) return false;
+    if (!kept->sorted && SameNumbers(head, *kept)) return true;
+    if (!kept->sorted && !SortOnce(*kept)) return false;
+    file = *kept;
   } else {
     heap::Array<uint32_t> scratch(count_);
     if (!scratch.ok()) return false;
@@ -61,7 +77,7 @@ bool NewNumbers::Decide(const node* head, const known::Numbers* kept) {
   return DecideBySorting(head, n, file.numbers, file.count);
 }
 
-bool NewNumbers::SameNumbers(const node* head, const known::Numbers& file) {
+bool NewNumbers::SameNumbers(const node* head, const FileNumbers& file) {
   std::size_t i = 0;
   for (const node* r = head; r != nullptr; r = r->next, ++i) {
     if (i == file.count || Biased(r->id) != file.numbers[i]) return false;

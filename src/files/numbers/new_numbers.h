@@ -6,16 +6,25 @@
 // numbers in ascending order: a group of equal numbers that the file lacks
 // appends its first record.  Linear, without the cache misses of a hash
 // table's probes.  The file's numbers come one by one from a reading of the
-// file, or from an earlier reading (known_numbers.h); a list whose numbers
-// are those of that reading, in its order, appends nothing without a sort.
+// file, or from an earlier reading (files/students/kept_numbers.h); a list
+// whose numbers are those of that reading, in its order, appends nothing
+// without a sort.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "base/bitmap.h"
-#include "files/numbers/kept_numbers.h"
 #include "list/node.h"
+
+// Numbers of the file, biased (radix.h), kept from an earlier reading: in
+// file order, as the reading met them, until an append sorts them in
+// ascending order, each once, in place.
+struct FileNumbers {
+  uint32_t* numbers = nullptr;
+  std::size_t count = 0;
+  bool sorted = false;
+};
 
 class NewNumbers {
  public:
@@ -32,14 +41,16 @@ class NewNumbers {
   // Decides for the list at `head`, after every number of the file, or with
   // `kept`, the file's numbers kept from an earlier reading, in place of
   // AddFromFile; false when memory ran out.
-  bool Decide(const node* head, const known::Numbers* kept = nullptr);
+  // Memory refused for the sort of `kept` leaves them as they were.
+  bool Decide(const node* head, FileNumbers* kept = nullptr);
   // Whether the record at position `pos` (from 0) is to be appended.
   bool Appends(std::size_t pos) const { return bitmap::Test(marks_, pos); }
   // How many records are to be appended.
   std::size_t appended() const { return appended_; }
 
  private:
-  static bool SameNumbers(const node* head, const known::Numbers& file);
+  static bool SameNumbers(const node* head, const FileNumbers& file);
+  static bool SortOnce(FileNumbers& file);
   void DecideInOrder(const node* head, const uint32_t* sorted, std::size_t count);
   bool DecideBySorting(const node* head, std::size_t n, const uint32_t* sorted, std::size_t count);
   void Mark(uint64_t pos) {

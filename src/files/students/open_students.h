@@ -19,7 +19,7 @@
 #include "files/locks/lock_file.h"
 #include "files/names/names.h"
 #include "files/names/paths.h"
-#include "files/numbers/kept_numbers.h"
+#include "files/students/kept_numbers.h"
 #include "os/os.h"
 
 class OpenStudents {
@@ -54,9 +54,9 @@ class OpenStudents {
   const char* path() const { return at_.path.c_str(); }
 
   // The numbers that a load kept of the file, while it is as it was then.
-  bool KeptNumbers(known::Numbers* out) const { return known::Lookup(info_, out); }
+  FileNumbers* KeptNumbers(Encoding* encoding) const { return Kept().Lookup(info_, encoding); }
   // A load met number `id` in the file.
-  void Note(int32_t id) { known::Note(id); }
+  void Note(int32_t id) { Kept().Note(id); }
   // A load reads the file again from its start.
   void ReadAgain();
   // A load ended, having read the file in `encoding`, whole or not: only a
