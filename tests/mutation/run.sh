@@ -125,7 +125,9 @@ prepare() {
   mkdir -p "$dir"
   "${mutate[@]}" sync "$root" "$dir"
   tidy "$w"
-  (cd "$dir" && cmake --preset release &&
+  # Without link-time optimisation, which changes nothing a test can see
+  # and was three quarters of what a mutant cost (relinking every suite).
+  (cd "$dir" && cmake --preset release -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=OFF &&
     cmake --build --preset release --parallel $(($(nproc) / jobs + 1)) --target "${targets[@]}") \
     >"$state/prepare$w.log" 2>&1 || return 1
   # The unmutated tree must pass as often as there are workers, under the
