@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "base/heap.h"
+#include "list/node.h"
 #include "support/faults.h"
 #include "support/files.h"
 #include "support/gbk.h"
 #include "support/session.h"
 #include "support/texts.h"
+#include "support/turns.h"
 
 namespace {
 
@@ -64,6 +66,24 @@ bool Whole(const std::vector<std::string>& got, const std::vector<std::string>& 
 
 class Faults : public InTempDir {};
 
+// The session's output, each load (1 4) started once the file is older than
+// its stamps can tell from the load, so that every run keeps the numbers of
+// the load alike and allocates alike, however busy the machine.
+std::string RunWaitingBeforeLoads(const std::string& session) {
+  Turns turns;
+  for (std::size_t at = 0; at < session.size();) {
+    std::size_t load = session.find("1 4\n", at + 1);
+    if (load == std::string::npos) load = session.size();
+    turns.turns.push_back({at == 0 ? std::function<void()>() : WaitPastTheStampsResolution,
+                           session.substr(at, load - at)});
+    at = load;
+  }
+  const long live = LiveNodes();
+  turns.Run();
+  EXPECT_EQ(LiveNodes(), live) << "records leaked by the session";
+  return turns.screen;
+}
+
 TEST_F(Faults, EveryAllocationOfASessionMayFail) {
   const std::string session =
       "1 2\n1 A 1 20 80\n3 B 1 20 70\n2 C 1 20 60\n3 D 1 20 50\n0\n2\n"  // build
@@ -75,7 +95,7 @@ TEST_F(Faults, EveryAllocationOfASessionMayFail) {
       "8 2\n1 4\n2\n0\n";                                                // append, load
   std::remove(kTxt);
   long before = heap::Allocations();
-  const std::string baseline = RunSession(session);
+  const std::string baseline = RunWaitingBeforeLoads(session);
   const long allocations = heap::Allocations() - before;
   const auto want = Prints(baseline);
   ASSERT_EQ(want.size(), 6u);
@@ -84,7 +104,7 @@ TEST_F(Faults, EveryAllocationOfASessionMayFail) {
   for (long k = 1; k <= allocations; ++k) {
     std::remove(kTxt);
     heap::FailNth(k);
-    std::string out = RunSession(session);
+    std::string out = RunWaitingBeforeLoads(session);
     heap::FailNth(0);
     EXPECT_EQ(CountOf(out, no_memory), 1u) << "allocation " << k << ":\n" << Utf8(out);
     // The session goes on to its end.  The first printing that differs
