@@ -189,4 +189,43 @@ TEST_F(GbkAgainstIconvInFiles, BytesThatAreNoCharacterAreNoneThoughALookAlikeIsK
   }
 }
 
+// Terminals of other character sets, which iconv converts: a GBK character
+// with no form there is a mark for each of its bytes, so that the columns
+// stay; the Windows console's UTF-16 gets its own mark; and a character cut
+// between two pieces of typed input comes once, whole.
+TEST(TerminalSets, WhatHasNoFormIsAMarkAndACutCharacterComesOnce) {
+  struct Case {
+    const char* codeset;
+    std::string gbk;
+    std::string shown;
+  } const cases[] = {
+      {"BIG5",
+       "\xD6\xD0\xD5\xC5"
+       "A",
+       "\xA4\xA4??A"},                                       // 中 has a form in Big5, 张 none
+      {"UTF-16LE", "A\x80", std::string("A\0\xFD\xFF", 4)},  // 0x80 is no GBK character
+  };
+  for (const Case& c : cases) {
+    charset::FromGbk from_gbk;
+    ASSERT_TRUE(from_gbk.Open(c.codeset)) << c.codeset;
+    char out[64];
+    std::size_t used = 0, made = 0;
+    from_gbk.Convert(c.gbk.data(), c.gbk.size(), &used, out, sizeof out, &made, true);
+    EXPECT_EQ(used, c.gbk.size()) << c.codeset;
+    EXPECT_EQ(std::string(out, made), c.shown) << c.codeset;
+  }
+  charset::ToGbk to_gbk;
+  ASSERT_TRUE(to_gbk.Open("BIG5"));
+  const std::string typed = "A\xA4\xA4";  // A中
+  std::string got;
+  char out[16];
+  std::size_t used = 0, made = 0;
+  to_gbk.Convert(typed.data(), 2, &used, out, sizeof out, &made, false);
+  got.append(out, made);
+  EXPECT_EQ(used, 1u) << "the cut character waits";
+  to_gbk.Convert(typed.data() + used, typed.size() - used, &used, out, sizeof out, &made, true);
+  got.append(out, made);
+  EXPECT_EQ(got, "A\xD6\xD0");
+}
+
 }  // namespace

@@ -47,6 +47,8 @@ TEST(Utf8, EachSequenceIsACharacterOrAPartThatIsNone) {
       {"\xF8\x88\x80\x80\x80", -1, 0},    // five bytes, no longer UTF-8
       {"\xFF", -1, 0},
       {"\x80", -1, 0},              // a trail byte alone
+      {"\xC3\x7F", -1, 0},          // broken at the second: just below a trail byte
+      {"\xC3\xC0", -1, 0},          // and just above
       {"\xE5\xBC\x41", -2, 0},      // broken at the third byte
       {"\xF0\x9F\x98\x20", -3, 0},  // broken at the fourth
       {"\xE5\xBC", 0, 0},           // the text ends inside

@@ -83,6 +83,8 @@ TEST(ReadFloat, TakesWhatStrtofTakes) {
       {"1e2 1", ReadResult::kOk, 100.0f, " 1"},
       {"1e", ReadResult::kOk, 1.0f, "e"},
       {"0x1p3", ReadResult::kOk, 8.0f, ""},
+      {"0xa.8", ReadResult::kOk, 10.5f, ""},  // hex digits of either case
+      {"0XF.Cp-1", ReadResult::kOk, 7.875f, ""},
       {"inf", ReadResult::kOk, INFINITY, ""},
       {"infinity 1", ReadResult::kOk, INFINITY, " 1"},
       {"-INFINITY", ReadResult::kOk, -INFINITY, ""},
