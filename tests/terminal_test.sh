@@ -121,6 +121,19 @@ else
   echo "no GBK locale can be made here (Debian: locales); the decision is unit-tested"
 fi
 
+# A terminal whose character set has no Chinese (the C locale's ASCII): no
+# conversion either way, the bytes as a pipe has them, the same file.
+mkdir "$work/ascii"
+{
+  printf '1 2\n'
+  printf '%s\n' "${records[@]}" | grep -v '😀' | iconv -f UTF-8 -t GBK
+  printf '0\n8 2 2 0\n'
+} > "$work/ascii-input"
+(cd "$work/ascii" && LC_ALL=C script -qec "$prog" /dev/null < "$work/ascii-input" > "$work/ascii-screen")
+cmp "$work/pipe/Student_information.txt" "$work/ascii/Student_information.txt"
+grep -qF "$(printf '%s' "${rows[0]}" | iconv -f UTF-8 -t GBK)" "$work/ascii-screen"
+echo "ASCII terminal: GBK bytes both ways, the same file"
+
 # Status lines: on the terminal each comes right after its command's
 # submenu prompt (or the blank line after a main-menu number) and right
 # before the next prompt; piped, with standard error in a file, none comes
