@@ -14,6 +14,7 @@
 
 #include "base/heap.h"
 #include "console/input.h"
+#include "files/names/paths.h"
 #include "files/rows/record_line.h"
 #include "files/students_file.h"
 #include "menu/menu.h"
@@ -395,6 +396,42 @@ TEST_F(FileFaults, ADirectoryInPlaceOfAFile) {
             std::string::npos)
       << Utf8(out);
   EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kTxt + " ");
+}
+
+// The companion names of a file whose name is near the 255 bytes a file
+// system takes: beside a name too long for its suffix, the name's first
+// bytes (cut before a byte that continues a character), "~" and sixteen
+// hexadecimal digits of the whole name's FNV-1a hash.  They are the names a
+// killed append's journal and a lock file have on disk, which the next
+// build must find again, so they are held byte for byte.
+TEST(CompanionNames, ANameTooLongForItsSuffixIsCutAndHashed) {
+  std::string zhang;
+  for (int i = 0; i < 100; ++i) zhang += "\xE5\xBC\xA0";  // 张, 300 bytes
+  std::string zhang_kept;
+  for (int i = 0; i < 76; ++i) zhang_kept += "\xE5\xBC\xA0";  // 228 of the 230 bytes left
+  const struct {
+    std::string file;
+    std::string suffix;
+    std::string companion;
+  } cases[] = {
+      {"d/Student_information.txt", "-journal", "d/Student_information.txt-journal"},
+      {"d/" + std::string(247, 'a'), "-journal", "d/" + std::string(247, 'a') + "-journal"},
+      {"d/" + std::string(300, 'a'), "-journal",
+       "d/" + std::string(230, 'a') + "~ee7717eba7a17e21-journal"},
+      {"d/" + std::string(300, 'a'), "-lock",
+       "d/" + std::string(233, 'a') + "~ee7717eba7a17e21-lock"},
+      {"d/" + zhang, "-journal", "d/" + zhang_kept + "~f20fd6d41a94e321-journal"},
+  };
+  for (const auto& c : cases) {
+    Path got;
+    ASSERT_TRUE(CompanionOf(c.file.c_str(), c.suffix, &got)) << c.file.size();
+    EXPECT_EQ(std::string(got.c_str()), c.companion) << c.file.size();
+  }
+  // A directory so long that the companion does not fit in a path.
+  Path none;
+  EXPECT_FALSE(
+      CompanionOf((std::string(Path::kCapacity - 200, 'd') + "/" + std::string(300, 'a')).c_str(),
+                  "-journal", &none));
 }
 
 }  // namespace

@@ -18,15 +18,21 @@ usage: tests/mutation/run.sh [options] FILE...
   --jobs N        mutants built and tested at once (default half the processors)
   --test-jobs N   tests run at once for each mutant (default 4)
   --timeout S     seconds a test may take before its mutant counts as caught (default 30)
+  --only FILE     of those drawn, only the mutants FILE names, one id a line (as
+                  build/mutation/last/survivors lists the last run's survivors)
 EOF
 }
 
-seed=1 per_file=50 jobs=$(($(nproc) > 1 ? $(nproc) / 2 : 1)) test_jobs=4 timeout=30 files=()
+seed=1 per_file=50 jobs=$(($(nproc) > 1 ? $(nproc) / 2 : 1)) test_jobs=4 timeout=30 files=() only=
 while (($#)); do
   case $1 in
     --seed | --per-file | --jobs | --test-jobs | --timeout)
       [[ ${2-} =~ ^[0-9]+$ ]] || { echo "run.sh: $1 takes a number" >&2; exit 2; }
       declare "$(tr - _ <<<"${1#--}")=$2"
+      shift 2 ;;
+    --only)
+      [[ -f ${2-} ]] || { echo "run.sh: --only takes a file of mutant ids" >&2; exit 2; }
+      only=$(realpath "$2")
       shift 2 ;;
     -h | --help) usage; exit 0 ;;
     -*) usage >&2; exit 2 ;;
@@ -54,6 +60,11 @@ mkdir -p "$base"
 exec 8>"$base/lock"
 flock -n 8 || { echo "run.sh: another run uses $base" >&2; exit 1; }
 state=$base/last
+# The ids may be the last run's, which goes next.
+if [[ -n $only ]]; then
+  cp "$only" "$base/only"
+  only=$base/only
+fi
 rm -rf "$state"
 mkdir -p "$state"
 started=$EPOCHREALTIME
@@ -64,6 +75,12 @@ since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }'; 
 cd "$root"
 "${mutate[@]}" list --seed "$seed" --per-file "$per_file" --equivalent "$here/equivalent.txt" \
   --out "$state/mutants" "${files[@]}" >"$state/queue"
+if [[ -n $only ]]; then
+  # The same draw, narrowed to the ids listed: the survivors again, say,
+  # once tests were added for them.
+  awk -F'\t' 'NR == FNR { want[$1] = 1; next } $1 in want' "$only" "$state/queue" >"$state/queue.only"
+  mv "$state/queue.only" "$state/queue"
+fi
 total=$(wc -l <"$state/queue")
 ((jobs <= total)) || jobs=$total
 echo 0 >"$state/next"
@@ -221,4 +238,5 @@ if ((total)); then
   for ((w = 1; w <= jobs; w++)); do rm -rf "${state:?}/tmp$w"; done
 fi
 "${mutate[@]}" report "$state/mutants" "$state"/results*
+cat "$state"/results* 2>/dev/null | awk -F'\t' '$2 == "survived" { print $1 }' >"$state/survivors"
 echo "run.sh: $total mutants in $(since "$started") s, $jobs workers" >&2
