@@ -78,6 +78,9 @@ TEST_F(LockFiles, ALockWhoseHolderIsGoneIsRemovedWithALine) {
       {"another computer's, eleven minutes old", "far-away 4242\n", 11 * 60,
        StaleLine("far-away", "4242")},
       {"one that names no holder", "", 0, StaleLine("?", "?")},
+      {"one without a blank after the host", "far-away\n", 0, StaleLine("?", "?")},
+      {"one whose host is longer than a host's name", std::string(280, 'h') + " 4242\n", 11 * 60,
+       StaleLine("?", "?")},
   };
   for (const Case& c : cases) {
     // Found at the start, and found by a command (another session was
@@ -106,10 +109,17 @@ TEST_F(LockFiles, ALockWhoseHolderIsGoneIsRemovedWithALine) {
 // another computer's young lock alike) makes the session wait, saying so
 // once, until the holder is done; meanwhile the file is not touched.
 TEST_F(LockFiles, ALiveHolderIsWaitedFor) {
-  const pid_t holder = fork();
-  if (holder == 0) {
-    pause();
-    _exit(0);
+  // A holder whose number has a 9 in it, the last digit a number may hold.
+  pid_t holder;
+  for (;;) {
+    holder = fork();
+    if (holder == 0) {
+      pause();
+      _exit(0);
+    }
+    if (std::to_string(holder).find('9') != std::string::npos) break;
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
   }
   for (const std::string& content :
        {Host() + " " + std::to_string(holder) + "\n", std::string("far-away 4242\n")}) {
