@@ -7,9 +7,11 @@
 #include "console/console.h"
 #include "list/delete.h"
 #include "list/node.h"
+#include "support/files.h"
 #include "support/gbk.h"
 #include "support/session.h"
 #include "support/texts.h"
+#include "support/turns.h"
 
 namespace {
 
@@ -217,6 +219,27 @@ TEST(DeleteCommand, EveryRecordTakenOutIsReleased) {
     FreeList(head);
     EXPECT_EQ(LiveNodes(), before) << c.what;
   }
+}
+
+// A list that a build or a load replaces gives its records back at once,
+// not only at the session's end: a person who builds a class again and again
+// would otherwise hold every list ever made.
+class ReplacedLists : public InTempDir {};
+
+TEST_F(ReplacedLists, AListReplacedGivesItsRecordsBack) {
+  PutFile(kTxt, R("8", "X") + R("9", "Y"));
+  const long before = LiveNodes();
+  long three = 0;
+  Turns session;
+  session.turns = {
+      {nullptr, MakeList({"1 A", "2 B", "3 C"})},
+      {[&] { three = LiveNodes(); }, MakeList({"4 D"})},
+      {[&] { EXPECT_EQ(LiveNodes(), three - 2) << "a build kept the list it replaced"; }, "1 4\n"},
+      {[&] { EXPECT_EQ(LiveNodes(), three - 1) << "a load kept the list it replaced"; }, "0\n"},
+  };
+  session.Run();
+  EXPECT_EQ(three, before + 3);
+  EXPECT_EQ(LiveNodes(), before);
 }
 
 TEST(DeleteCommand, OtherSubChoicesDeleteNothing) {
