@@ -158,6 +158,18 @@ TEST_F(AppendNumbers, AfterALoadAChangedOrSortedListAppendsOnlyItsNewNumbers) {
   }
 }
 
+// After a load, a list of as many records as the file, none of whose
+// numbers the file holds: every one of them is appended.  The shortcut for a
+// list that is still the one loaded must find the numbers the same, not
+// merely as many.
+TEST_F(AppendNumbers, AfterALoadAsManyOtherNumbersAreAllAppended) {
+  const std::string file = TypedRow(1) + TypedRow(2);
+  PutFile(kTxt, file);
+  WaitPastTheStampsResolution();
+  RunSession("1 4 3 1 " + Typed(3) + "1\n3 1 " + Typed(4) + "2\n4 1 3\n4 1 3\n8 2 0\n");
+  EXPECT_EQ(GetFile(kTxt), file + TypedRow(3) + TypedRow(4));
+}
+
 // Without a load the append reads the file's numbers, into an array sized
 // from the file's bytes, which rows typed by hand outgrow.
 TEST_F(AppendNumbers, WithoutALoadEveryNumberOfTheFileIsFound) {

@@ -92,7 +92,8 @@ TEST_F(Faults, EveryAllocationOfASessionMayFail) {
       "8 2\n"                                                            // append
       "1 4\n2\n"                                                         // load
       "1 3\n5 E 1 20 90\n4 F 1 20 91\n5 G 1 20 92\n0\n2\n"               // ordered build
-      "8 2\n1 4\n2\n0\n";                                                // append, load
+      "8 2\n1 4\n2\n"                                                    // append, load
+      "3 1 99 Z 1 20 80 1\n8 2\n0\n";  // an append out of order, which sorts the numbers
   std::remove(kTxt);
   long before = heap::Allocations();
   const std::string baseline = RunWaitingBeforeLoads(session);
