@@ -23,11 +23,25 @@
 
 namespace {
 bool frozen = false;
+bool ahead = false;  // stamps an hour ahead of the clock, as a server's may be
 }  // namespace
 
 extern "C" int fstat(int fd, struct stat* st) noexcept {
   const int r = fstatat(fd, "", st, AT_EMPTY_PATH);
   if (r == 0 && frozen) st->st_mtim = st->st_ctim = timespec{1, 0};
+  if (r == 0 && ahead) {
+    // The students file only: the lock file beside it, whose stamps tell
+    // the load's time, is this computer's.
+    char link[64], path[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, path, sizeof path - 1);
+    const std::string name(path, n > 0 ? static_cast<std::size_t>(n) : 0);
+    const std::string students = "/Student_information.txt";
+    if (name.size() >= students.size() &&
+        name.compare(name.size() - students.size(), students.size(), students) == 0) {
+      st->st_mtim = st->st_ctim = timespec{time(nullptr) + 3600, 0};
+    }
+  }
   return r;
 }
 
@@ -82,6 +96,28 @@ TEST_F(UnchangedCheck, OnAClockThatNeverTicksTheFileIsAlwaysReadAgain) {
     // Without reading it again, the append reads only the file's last byte.
     EXPECT_EQ(got.read_again, c.reads_again) << c.what;
   }
+}
+
+// A file whose stamps are later than the load (a network share whose
+// server's clock is ahead of this computer's) cannot be told unchanged by
+// them: the append reads it again, and sees another program's rewrite.
+class UnchangedCheckAheadOfTheClock : public InTempDir {
+ protected:
+  void SetUp() override {
+    InTempDir::SetUp();
+    ahead = true;
+  }
+  void TearDown() override {
+    ahead = false;
+    InTempDir::TearDown();
+  }
+};
+
+TEST_F(UnchangedCheckAheadOfTheClock, AFileStampedLaterThanTheLoadIsReadAgain) {
+  const AfterAppend got =
+      AppendAfterLoad(Row(1, "X") + Row(5, "Y"), [] { PutFile(kTxt, Row(1, "X") + Row(6, "Y")); });
+  EXPECT_EQ(got.file, Row(1, "X") + Row(6, "Y") + Row(7, "N") + Row(5, "Y"));
+  EXPECT_TRUE(got.read_again);
 }
 
 class UnchangedCheckOnTheRealClock : public InTempDir {};
