@@ -96,6 +96,33 @@ TEST_F(Saves, AQuitThatWouldLoseRecordsAsksOnceNamingThem) {
   }
 }
 
+// A record corrected in any one field, by as little as a byte, is no longer
+// the file's: the quit asks, naming it.  And the same record typed again as
+// it was is the file's still.
+TEST_F(Saves, ACorrectionOfAnyFieldIsUnsaved) {
+  const struct {
+    const char* what;
+    const char* name;   // record 1's name in the file
+    const char* typed;  // record 1 as it is typed again
+    bool asks;
+  } cases[] = {
+      {"the name's first byte", "A", "1 C 1 20 80", true},
+      {"a byte more in the name", "A", "1 AB 1 20 80", true},
+      {"the name's ninth byte", "AAAAAAAAB", "1 AAAAAAAAA 1 20 80", true},
+      {"the sex", "A", "1 A 0 20 80", true},
+      {"the age", "A", "1 A 1 21 80", true},
+      {"the score", "A", "1 A 1 20 80.5", true},
+      {"nothing", "A", "1 A 1 20 80", false},
+  };
+  for (const auto& c : cases) {
+    PutFile(kTxt, R("1", c.name) + R("2", "B"));
+    const AtTerminal got =
+        RunSessionAtTerminal("1 4 4 2 1 3 2 " + std::string(c.typed) + " 0 ", {.typed = true});
+    EXPECT_EQ(got.status.find(Unsaved(1, "1", 1)) != std::string::npos, c.asks) << c.what << "\n"
+                                                                                << Utf8(got.status);
+  }
+}
+
 // Without a person typing (a script feeding the terminal's standard error
 // its input from a pipe), the first 0 ends the session as it always has.
 TEST_F(Saves, InputThatIsNotTypedQuitsAtTheFirstZero) {
