@@ -11,10 +11,10 @@ set -euo pipefail
 prog=$(realpath "$1")
 work=$(mktemp -d)
 base="students-saves-$$"
-runs=0
-sock="$base-0"
+tmux_width=200 tmux_height=60
+. "$(dirname "$0")/tmux_session.sh"
 cleanup() {
-  for n in $(seq 0 "$runs"); do tmux -L "$base-$n" kill-server 2>/dev/null || true; done
+  kill_servers
   chmod -R u+w "$work" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -22,14 +22,6 @@ trap cleanup EXIT
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 chmod 755 "$work"
 
-# START DIR [REDIRECTION] [PREFIX]: the program at a terminal of its own.
-start() {
-  runs=$((runs + 1))
-  sock="$base-$runs"
-  tmux -L "$sock" -f /dev/null new-session -d -x 200 -y 60 -c "$1" \
-    "${3:-} $prog ${2:-}; echo EXIT=\$?; sleep 60"
-}
-. "$(dirname "$0")/tmux_session.sh"
 prompt="请输入菜单序列:"
 # Types each line after the main prompt has shown once more.
 type_main() { type_answers "$prompt" "$@"; }

@@ -12,25 +12,16 @@ set -euo pipefail
 prog=$(realpath "$1")
 work=$(mktemp -d)
 base="students-terminal-$$"
-runs=0
-sock="$base-0"
+tmux_width=100 tmux_height=60
+. "$(dirname "$0")/tmux_session.sh"
 cleanup() {
-  for n in $(seq 0 "$runs"); do tmux -L "$base-$n" kill-server 2>/dev/null || true; done
+  kill_servers
   rm -rf "$work"
 }
 trap cleanup EXIT
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 mkdir "$work/tty" "$work/pipe"
 
-# Each start has a server of its own: a server just killed may still be
-# going away.  START DIR [REDIRECTION]
-start() {
-  runs=$((runs + 1))
-  sock="$base-$runs"
-  tmux -L "$sock" -f /dev/null new-session -d -x 100 -y 60 -c "$1" \
-    "$prog ${2:-}; echo EXIT=\$?; sleep 60"
-}
-. "$(dirname "$0")/tmux_session.sh"
 on_screen() {
   if ! grep -qxF -- "$1" "$work/screen.txt"; then
     echo "missing on the screen: $1"
@@ -153,21 +144,6 @@ type_line 0
 wait_for "EXIT=0"
 screen > "$work/screen.txt"
 here=$(realpath "$work/status")
-# Checks that LINE is on the screen, after the line BEFORE and before a line
-# that starts with AFTER.
-placed() {
-  if ! awk -v line="$1" -v before="$2" -v after="$3" '
-      { text[NR] = $0 }
-      END {
-        for (i = 2; i < NR; ++i)
-          if (text[i] == line && text[i - 1] == before && index(text[i + 1], after) == 1) exit 0
-        exit 1
-      }' "$work/screen.txt"; then
-    echo "not on the screen between \"$2\" and \"$3...\": $1"
-    cat "$work/screen.txt"
-    exit 1
-  fi
-}
 prompt="请输入菜单序列:"
 placed "已从$here/Student_information.txt载入2条记录" "请输入二级菜单序列:" "$prompt"
 placed "一级菜单没有12；可选：0退出 1创建 2打印 3插入 4删除 5查找 6统计 7销毁 8写入文件 9排序 -1显示菜单" "" "$prompt"

@@ -1,5 +1,22 @@
-# Sourced by the terminal tests: reading and typing into the tmux server
-# named by $sock, as a person at that terminal would.
+# Sourced by the terminal tests, once they have set $prog, $work and $base
+# (what names their tmux servers): starting the program at a terminal of
+# its own, reading and typing into it as a person at that terminal would.
+
+runs=0
+sock="$base-0"
+# START DIR [REDIRECTION] [PREFIX]: $prog at a terminal of $tmux_width by
+# $tmux_height, on a server of its own: a server just killed may still be
+# going away.
+start() {
+  runs=$((runs + 1))
+  sock="$base-$runs"
+  tmux -L "$sock" -f /dev/null new-session -d -x "${tmux_width:-160}" -y "${tmux_height:-60}" \
+    -c "$1" "${3:-} $prog ${2:-}; echo EXIT=\$?; sleep 60"
+}
+# Ends every server the test started.
+kill_servers() {
+  for n in $(seq 0 "$runs"); do tmux -L "$base-$n" kill-server 2>/dev/null || true; done
+}
 
 # The screen, with its scrollback.
 screen() { tmux -L "$sock" capture-pane -p -J -S -200; }
@@ -45,4 +62,20 @@ type_answers() {
 type_line() {
   tmux -L "$sock" send-keys -l -- "$1"
   tmux -L "$sock" send-keys Enter
+}
+
+# Checks that LINE is on the screen as saved in $work/screen.txt, after the
+# line BEFORE and before a line that starts with AFTER.
+placed() {
+  if ! awk -v line="$1" -v before="$2" -v after="$3" '
+      { text[NR] = $0 }
+      END {
+        for (i = 2; i < NR; ++i)
+          if (text[i] == line && text[i - 1] == before && index(text[i + 1], after) == 1) exit 0
+        exit 1
+      }' "$work/screen.txt"; then
+    echo "not on the screen between \"$2\" and \"$3...\": $1"
+    cat "$work/screen.txt"
+    exit 1
+  fi
 }

@@ -13,41 +13,15 @@ set -euo pipefail
 prog=$(realpath "$1")
 work=$(mktemp -d)
 base="students-typing-$$"
-runs=0
-sock="$base-0"
+tmux_width=160 tmux_height=80
+. "$(dirname "$0")/tmux_session.sh"
 cleanup() {
-  for n in $(seq 0 "$runs"); do tmux -L "$base-$n" kill-server 2>/dev/null || true; done
+  kill_servers
   rm -rf "$work"
 }
 trap cleanup EXIT
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 mkdir "$work/tty" "$work/redirected" "$work/pipe"
-
-# Each start has a server of its own: a server just killed may still be
-# going away.  START DIR [REDIRECTION]
-start() {
-  runs=$((runs + 1))
-  sock="$base-$runs"
-  tmux -L "$sock" -f /dev/null new-session -d -x 160 -y 80 -c "$1" \
-    "$prog ${2:-}; echo EXIT=\$?; sleep 60"
-}
-. "$(dirname "$0")/tmux_session.sh"
-
-# Checks that LINE is on the screen, after the line BEFORE and before a line
-# that starts with AFTER.
-placed() {
-  if ! awk -v line="$1" -v before="$2" -v after="$3" '
-      { text[NR] = $0 }
-      END {
-        for (i = 2; i < NR; ++i)
-          if (text[i] == line && text[i - 1] == before && index(text[i + 1], after) == 1) exit 0
-        exit 1
-      }' "$work/screen.txt"; then
-    echo "not on the screen between \"$2\" and \"$3...\": $1"
-    cat "$work/screen.txt"
-    exit 1
-  fi
-}
 
 # The session as typed, a line each: the build's menu numbers parted by an
 # ideographic space, a tail build whose records are parted so or written in
