@@ -227,9 +227,7 @@ class OtherUsersExports : public InTempDir {
   void SetUp() override {
     InTempDir::SetUp();
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to act as two users";
-    ASSERT_EQ(mkdir("shared", 0777), 0);
-    ASSERT_EQ(chmod("shared", 01777), 0);
-    ASSERT_EQ(chdir("shared"), 0);
+    EnterSharedDirectory();
   }
 };
 

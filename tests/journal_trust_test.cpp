@@ -136,9 +136,7 @@ class OtherUsersJournals : public InTempDir {
   void SetUp() override {
     InTempDir::SetUp();
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to act as two users";
-    ASSERT_EQ(mkdir("shared", 0777), 0);
-    ASSERT_EQ(chmod("shared", 01777), 0);
-    ASSERT_EQ(chdir("shared"), 0);
+    EnterSharedDirectory();
   }
 };
 
@@ -324,9 +322,7 @@ class SharedDirectoryJournals : public InTempDir {
     ASSERT_EQ(mkdir("b", 0755), 0);
     Own("b", kB, kB, 0755);
     ASSERT_EQ(mkdir("root", 0755), 0);
-    ASSERT_EQ(mkdir("shared", 0777), 0);
-    ASSERT_EQ(chmod("shared", 01777), 0);
-    ASSERT_EQ(chdir("shared"), 0);
+    EnterSharedDirectory();
   }
 };
 

@@ -168,9 +168,7 @@ TEST_F(LockFiles, AKilledSessionsLockGoesAtTheNextStart) {
 // nothing and is left as it is.
 TEST_F(LockFiles, AnotherUsersLockInASharedDirectoryStopsNothing) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root, to act as two users";
-  ASSERT_EQ(mkdir("shared", 0777), 0);
-  ASSERT_EQ(chmod("shared", 01777), 0);
-  ASSERT_EQ(chdir("shared"), 0);
+  EnterSharedDirectory();
   PutFile(kTxt, R("1", "A"));
   ASSERT_EQ(chown(kTxt, 1001, 1001), 0);
   DoAs(1002, 1002, [] { PutFile(kLock, "far-away 4242\n"); });

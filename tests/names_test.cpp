@@ -68,9 +68,7 @@ class SharedDirectory : public InTempDir {
     ASSERT_EQ(mkdir("b", 0755), 0);
     Own("b", kB, 0755);
     ASSERT_EQ(mkdir("root", 0755), 0);
-    ASSERT_EQ(mkdir("shared", 0777), 0);
-    ASSERT_EQ(chmod("shared", 01777), 0);
-    ASSERT_EQ(chdir("shared"), 0);
+    EnterSharedDirectory();
   }
 };
 

@@ -4,6 +4,7 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,4 +62,10 @@ void DoAs(unsigned uid, unsigned gid, const std::function<void()>& act) {
     act();
     return std::string();
   });
+}
+
+void EnterSharedDirectory() {
+  ASSERT_EQ(mkdir("shared", 0777), 0);
+  ASSERT_EQ(chmod("shared", 01777), 0);
+  ASSERT_EQ(chdir("shared"), 0);
 }

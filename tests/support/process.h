@@ -20,6 +20,10 @@ std::string ReadAllFrom(int fd);
 std::string InChild(const std::function<void()>& setup,
                     const std::function<std::string()>& session);
 
+// Makes the directory "shared" that everyone may write, with the sticky bit
+// (as /tmp or a class share), and enters it.
+void EnterSharedDirectory();
+
 // For InChild: run as an unprivileged user, so that file permissions apply
 // even when the tests run as root.
 void BecomeNobody();
