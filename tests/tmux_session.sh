@@ -1,9 +1,11 @@
-# Sourced by the terminal tests, once they have set $prog, $work and $base
-# (what names their tmux servers): starting the program at a terminal of
-# its own, reading and typing into it as a person at that terminal would.
+# Sourced by the terminal tests: starting $prog at a terminal of its own
+# (servers named after $base), reading and typing into it as a person at
+# that terminal would.
 
-runs=0
-sock="$base-0"
+# A test that names its server itself keeps that name until it starts one
+# here.
+: "${runs:=0}"
+: "${sock:=${base:-students}-0}"
 # START DIR [REDIRECTION] [PREFIX]: $prog at a terminal of $tmux_width by
 # $tmux_height, on a server of its own: a server just killed may still be
 # going away.
