@@ -75,7 +75,9 @@ class Input {
   std::size_t end_ = 0;
   bool ended_ = false;
   bool failed_ = false;
-  char storage_[kChunk + kMaxLookAhead];
+  // Aligned, so that rows of one length, read in place a word at a time,
+  // meet the cache lines alike in every build.
+  alignas(64) char storage_[kChunk + kMaxLookAhead];
 };
 
 // Counts the white-space byte `c` taken, after a CR when `*after_cr`: LF, CR

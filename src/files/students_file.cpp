@@ -13,7 +13,6 @@
 #include "files/status/file_status.h"
 #include "files/students/open_students.h"
 #include "files/students/reading.h"
-#include "list/query.h"
 #include "list/row.h"
 
 void RecoverAtStart(Console& io) {
@@ -272,7 +271,7 @@ bool AddFile(Console& io, const node* head, FileMemory& memory, SkippedRows* ski
   }
   // Someone reads what was skipped, and why.
   const bool telling = StatusWanted(io);
-  if (numbers.appended() == static_cast<std::size_t>(Population(head))) {
+  if (numbers.appended() == numbers.records()) {
     skipped->HoldAll();
   } else if (telling || skipped->wanted()) {
     skipped->Classify(f, head, numbers);

@@ -13,17 +13,13 @@ constexpr std::size_t kBlockBytes = std::size_t{2} << 20;
 // The first bytes of a block link it to the block allocated before it.
 constexpr std::size_t kBlockHeader = 64;
 
-RecordArena* in_use = nullptr;
+// The arena records come from outside any session.  Set before any code
+// runs, so that taking a record asks nothing first.
+constinit RecordArena process;
+constinit RecordArena* in_use = &process;
 long live_anywhere = 0;
 
-// The arena records come from outside any session.
-RecordArena& InUse() {
-  if (in_use == nullptr) {
-    static RecordArena process;
-    in_use = &process;
-  }
-  return *in_use;
-}
+RecordArena& InUse() { return *in_use; }
 
 }  // namespace
 

@@ -56,6 +56,7 @@ bool NewNumbers::SortOnce(FileNumbers& file) {
 bool NewNumbers::Decide(const node* head, FileNumbers* kept) {
   std::size_t n = 0;
   const bool ascending = InAscendingOrder(head, &n);
+  records_ = n;
   marks_ = Zeroed(n);
   if (marks_ == nullptr) return false;
   if (n == 0) return true;

@@ -47,6 +47,8 @@ class NewNumbers {
   bool Appends(std::size_t pos) const { return bitmap::Test(marks_, pos); }
   // How many records are to be appended.
   std::size_t appended() const { return appended_; }
+  // How many records the list has, as Decide counted them.
+  std::size_t records() const { return records_; }
 
  private:
   static bool SameNumbers(const node* head, const FileNumbers& file);
@@ -64,4 +66,5 @@ class NewNumbers {
   std::size_t capacity_ = 0;
   uint64_t* marks_ = nullptr;
   std::size_t appended_ = 0;
+  std::size_t records_ = 0;
 };

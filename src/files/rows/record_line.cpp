@@ -1,7 +1,6 @@
 #include "files/rows/record_line.h"
 
 #include "console/reader.h"
-#include "files/rows/record_scan.h"
 
 namespace {
 
@@ -27,14 +26,6 @@ bool CommaAhead(Input& in) {
 }
 
 }  // namespace
-
-LineResult ReadRecordLine(Input& in, node* r, RecordStart* start) {
-  if (ScanRecordLine(in, r)) {
-    in.inside_line = false;
-    return LineResult::kRecord;
-  }
-  return ReadRecordFields(in, r, start);
-}
 
 LineResult ReadRecordFields(Input& in, node* r, RecordStart* start) {
   // A record that does not read is told by the line it starts on.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "console/input.h"
+#include "files/rows/record_scan.h"
 #include "list/node.h"
 
 enum class LineResult {
@@ -24,11 +25,19 @@ struct RecordStart {
   long name_line = 0;         // kNameNotGbk: the line of the name
 };
 
-// Reads one record line into the payload of `r`.  On kCutShort the fields
-// not reached keep the values they had; on kBad and kNameNotGbk, `start`
-// (when given) says where the record starts.
-LineResult ReadRecordLine(Input& in, node* r, RecordStart* start = nullptr);
-
 // ReadRecordLine without the in-place row reader in front: the general
 // readers, field by field, which take every line that reader declines.
 LineResult ReadRecordFields(Input& in, node* r, RecordStart* start = nullptr);
+
+// Reads one record line into the payload of `r`.  On kCutShort the fields
+// not reached keep the values they had; on kBad and kNameNotGbk, `start`
+// (when given) says where the record starts.  Inline, so that a load's
+// loop runs the in-place reader without a call in between for each of its
+// million rows.
+inline LineResult ReadRecordLine(Input& in, node* r, RecordStart* start = nullptr) {
+  if (ScanRecordLine(in, r)) {
+    in.inside_line = false;
+    return LineResult::kRecord;
+  }
+  return ReadRecordFields(in, r, start);
+}

@@ -31,7 +31,7 @@ OpenStudents::~OpenStudents() {
 }
 
 void OpenStudents::Forget() {
-  Kept().Forget();
+  kept_.Forget();
   noting_ = false;
 }
 
@@ -139,7 +139,7 @@ bool OpenStudents::Open(Use use) {
     return false;
   }
   if (use == Use::kLoad) {
-    Kept().Start(info_.size);
+    kept_.Start(info_.size);
     noting_ = true;
   }
   return true;
@@ -206,7 +206,7 @@ void OpenStudents::RemoveIfMade() {
 }
 
 void OpenStudents::ReadAgain() {
-  if (noting_) Kept().Start(info_.size);
+  if (noting_) kept_.Start(info_.size);
 }
 
 void OpenStudents::EndReading(bool whole, Encoding encoding) {
@@ -220,6 +220,6 @@ void OpenStudents::EndReading(bool whole, Encoding encoding) {
   const uint64_t load = !lock_.held()                  ? os::Now()
                         : lock.changed > lock.modified ? lock.changed
                                                        : lock.modified;
-  Kept().Keep(info_, after, encoding, load);
+  kept_.Keep(info_, after, encoding, load);
   noting_ = false;
 }

@@ -31,7 +31,7 @@ class OpenStudents {
     kClear,   // emptying; created if missing
   };
 
-  explicit OpenStudents(Console& io) : io_(io) {}
+  explicit OpenStudents(Console& io) : io_(io), kept_(Kept()) {}
   ~OpenStudents();
   OpenStudents(const OpenStudents&) = delete;
   OpenStudents& operator=(const OpenStudents&) = delete;
@@ -54,9 +54,9 @@ class OpenStudents {
   const char* path() const { return at_.path.c_str(); }
 
   // The numbers that a load kept of the file, while it is as it was then.
-  FileNumbers* KeptNumbers(Encoding* encoding) const { return Kept().Lookup(info_, encoding); }
+  FileNumbers* KeptNumbers(Encoding* encoding) const { return kept_.Lookup(info_, encoding); }
   // A load met number `id` in the file.
-  void Note(int32_t id) { Kept().Note(id); }
+  void Note(int32_t id) { kept_.Note(id); }
   // A load reads the file again from its start.
   void ReadAgain();
   // A load ended, having read the file in `encoding`, whole or not: only a
@@ -87,6 +87,8 @@ class OpenStudents {
   void SayNotOpened(Use use, Refused why);
 
   Console& io_;
+  // The session's, taken once: a load notes every row's number here.
+  ::KeptNumbers& kept_;
   os::File file_;
   os::Info info_;
   AtName at_;
