@@ -226,26 +226,37 @@ TEST_F(Journal, ANameTakenWhenTheJournalIsMadeStopsTheAppend) {
   EXPECT_EQ(CountCalls(fault.calls, "write students"), 0);
 }
 
-// A journal as this format has it on disk, byte for byte: the header (its
-// magic word and the file's old length, 44), the rows of 2 to 9 (352 bytes,
-// eleven steps of the rows' sum), and the trailer (its magic word, the rows'
-// length, their sum and the check word).  A journal that a killed earlier
-// build left must be completed by the next one, so the writer writes these
-// bytes, and the reader applies them.
+// Journals as this format has them on disk, byte for byte: the header (its
+// magic word and the file's old length, 44), the rows, and the trailer (its
+// magic word, the rows' length, their sum and the check word).  The rows of
+// 2 to 9 are 352 bytes, eleven whole steps of the rows' sum; those of 2 and
+// 3, 88 bytes, end in 24 that fill no step and are summed one by one.  A
+// journal that a killed earlier build left must be completed by the next
+// one, so the writer writes these bytes, and the reader applies them.
 TEST_F(Journal, AJournalOfThisFormatIsWrittenAndReadByteForByte) {
-  std::string rows;
-  for (int id = 2; id <= 9; ++id) rows += R(std::to_string(id), "N");
-  const std::string on_disk = std::string("SRJOURN2") + std::string("\x2C\0\0\0\0\0\0\0", 8) +
-                              rows + std::string("SRJDONE2") +
-                              std::string("\x60\x01\0\0\0\0\0\0", 8) +
-                              std::string("\x57\x72\x2F\xFB\xF9\x84\x05\x00", 8) +
-                              std::string("\x1A\x2D\x79\x7A\x87\x20\x5B\x9F", 8);
-  EXPECT_BYTES(on_disk, CommittedJournal(kOldStudents, TypedList(9)));
-  PutFile(kJournal, on_disk);
-  PutFile(kTxt, kOldStudents);
-  RunSession("0");
-  EXPECT_EQ(GetFile(kTxt), kOldStudents + rows);
-  EXPECT_EQ(GetFile(kJournal), std::nullopt);
+  struct Case {
+    int last;             // rows 2 to this
+    std::string trailer;  // after its magic word
+  } const cases[] = {
+      {9, std::string("\x60\x01\0\0\0\0\0\0", 8) +
+              std::string("\x57\x72\x2F\xFB\xF9\x84\x05\x00", 8) +
+              std::string("\x1A\x2D\x79\x7A\x87\x20\x5B\x9F", 8)},
+      {3, std::string("\x58\0\0\0\0\0\0\0", 8) +
+              std::string("\x2A\x9E\x58\x9E\xD2\xD6\x92\xC7", 8) +
+              std::string("\xFC\xC7\x74\xE0\x66\xD8\xA3\xBC", 8)},
+  };
+  for (const Case& c : cases) {
+    std::string rows;
+    for (int id = 2; id <= c.last; ++id) rows += R(std::to_string(id), "N");
+    const std::string on_disk = std::string("SRJOURN2") + std::string("\x2C\0\0\0\0\0\0\0", 8) +
+                                rows + std::string("SRJDONE2") + c.trailer;
+    EXPECT_BYTES(on_disk, CommittedJournal(kOldStudents, TypedList(c.last)));
+    PutFile(kJournal, on_disk);
+    PutFile(kTxt, kOldStudents);
+    RunSession("0");
+    EXPECT_EQ(GetFile(kTxt), kOldStudents + rows) << "rows 2 to " << c.last;
+    EXPECT_EQ(GetFile(kJournal), std::nullopt) << "rows 2 to " << c.last;
+  }
 }
 
 }  // namespace
