@@ -268,6 +268,7 @@ TEST(TerminalInputPieces, EachCharacterWithoutAGbkFormAndEachStrayByteGetsOneMar
       {"a stray continuation byte", "A\x80Z", "A" + mark + "Z"},
       {"a character GBK cannot hold: one mark", "\xF0\x9F\x98\x80!", mark + "!"},
       {"a lead byte before a blank", "\xE4 Z", mark + " Z"},
+      {"a character broken off before a letter: one mark", "A\xE4\xB8Z", "A" + mark + "Z"},
       {"a character cut off by the end", "A\xE4\xB8", "A" + mark},
   };
   for (const auto& c : cases) {
