@@ -36,6 +36,7 @@ TEST(Utf8, EachSequenceIsACharacterOrAPartThatIsNone) {
       {"\xEE\x80\x80", 3, 0xE000},  // just above them
       {"\xEF\xBF\xBF", 3, 0xFFFF},
       {"\xF0\x90\x80\x80", 4, 0x10000},
+      {"\xF0\x9F\x98\x80", 4, 0x1F600},   // no two of its trail bytes alike
       {"\xF4\x8F\xBF\xBF", 4, 0x10FFFF},  // the last code point
       {"\xC0\x80", -1, 0},                // overlong NUL
       {"\xC1\xBF", -1, 0},                // overlong
@@ -72,6 +73,8 @@ TEST(Utf8, CharacterStartsAndAsciiRunsAreFoundAcrossWords) {
   EXPECT_EQ(charset::Utf8CharacterStart(text.data(), 4), 2u);
   EXPECT_EQ(charset::Utf8CharacterStart(text.data(), 2), 2u);
   EXPECT_EQ(charset::Utf8CharacterStart(text.data(), 5), 5u);
+  const std::string odd_trail = "a\xE4\xB8\xAD";  // 中: its last byte is odd
+  EXPECT_EQ(charset::Utf8CharacterStart(odd_trail.data(), 3), 1u);
   // The first byte beyond ASCII at each place of a text long enough for the
   // widest step, and none in an all-ASCII one.
   for (std::size_t at = 0; at < 300; at += 7) {
