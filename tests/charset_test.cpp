@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -82,6 +84,13 @@ TEST(Utf8, CharacterStartsAndAsciiRunsAreFoundAcrossWords) {
     s[at] = '\xE5';
     EXPECT_EQ(charset::SkipAscii(s.data(), 0, s.size()), at);
     EXPECT_EQ(charset::SkipAscii(s.data(), at + 1, s.size()), s.size());
+  }
+  // Texts that end where a wide step does, in memory of just their length,
+  // so that a step reaching past its end is a read out of bounds.
+  for (std::size_t n : {128, 136, 256}) {
+    const std::unique_ptr<char[]> exact(new char[n]);
+    std::memset(exact.get(), 'a', n);
+    EXPECT_EQ(charset::SkipAscii(exact.get(), 0, n), n);
   }
 }
 
