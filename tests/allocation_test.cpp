@@ -333,4 +333,100 @@ TEST_F(Allocations, RecordBlocksGoBackWhenTheLastRecordIsGone) {
   }
 }
 
+// The block kept when the last record of a list is gone, released one by
+// one or as a whole list, holds the next list's first records: with the
+// heap exhausted meanwhile, a record can still be typed into a new list.
+TEST(RecordAllocations, TheBlockKeptForTheNextListNeedsNoMemory) {
+  for (const bool whole : {false, true}) {
+    RecordArena arena;
+    ArenaInUse in_use(arena);
+    node* head = nullptr;
+    for (int i = 0; i < 3; ++i) {
+      node* r = NewNode();
+      ASSERT_NE(r, nullptr);
+      r->next = head;
+      head = r;
+    }
+    if (whole) {
+      FreeList(head);
+    } else {
+      while (head != nullptr) {
+        node* next = head->next;
+        FreeNode(head);
+        head = next;
+      }
+    }
+    calls = 0;
+    fail_at = 1;
+    counting = true;
+    node* next_list = NewNode();
+    counting = false;
+    EXPECT_NE(next_list, nullptr) << (whole ? "list released whole" : "records one by one");
+    EXPECT_EQ(calls, 0) << (whole ? "list released whole" : "records one by one");
+    FreeNode(next_list);
+  }
+}
+
+// What a typed quit is told of the records the file lacks rests on memory
+// that only saves time: the hashes kept at a load and at an append, the
+// append's sorting out of what it skipped, the quit's comparison.  Whichever
+// of them is refused, the quit still asks before losing a record, naming
+// the records where it can and in its general line where it cannot; and each
+// gives back what it took.
+TEST_F(Allocations, AQuitAsksBeforeLosingRecordsWhateverSpareMemoryIsRefused) {
+  // Loaded, one typed and appended (the file's two found there as they
+  // are), then one more typed, which only the quit would lose.
+  const std::string session = "1 4 3 2 2001 N 1 20 80 8 2 3 2 2002 M 1 20 80 0 0";
+  long long kept = 0;  // what the last session did not give back
+  auto run = [&](long fail, std::string* status) {
+    PutFile(kTxt, R("1", "A") + R("2", "B"));
+    Console io(session);
+    io.typed = true;
+    io.out.Reserve(1 << 24);
+    Output said;
+    said.Reserve(1 << 16);
+    io.status = &said;
+    const long long before = held;
+    calls = 0;
+    fail_at = fail;
+    counting = true;
+    RunMenu(io);
+    counting = false;
+    kept = held - before;
+    io.out.Flush();
+    said.Flush();
+    *status = said.collected();
+    return std::make_pair(calls, io.out.collected());
+  };
+  const std::string ending = Gbk("；再输入0即退出，不保存\n");
+  const std::string only_the_last = Gbk("链表中有1条记录不在学生文件中：学号2002") + ending;
+  // The append could not tell what it skipped: nothing it wrote counts.
+  const std::string both_typed = Gbk("链表中有2条记录不在学生文件中：学号2001、2002") + ending;
+  const std::string unnamed = Gbk("链表自上次载入或保存以来的改动没有保存") + ending;
+  std::string all_said;
+  run(0, &all_said);  // once first, as the sessions below will have it
+  const auto [total, baseline] = run(0, &all_said);
+  EXPECT_EQ(kept, 0);
+  ASSERT_EQ(CountOf(all_said, only_the_last), 1u) << Utf8(all_said);
+  long named_both = 0;
+  long general = 0;
+  for (long k = 1; k <= total; ++k) {
+    std::string said;
+    const std::string out = run(k, &said).second;
+    EXPECT_EQ(kept, 0) << "allocation " << k;
+    if (CountOf(out, Gbk("内存不足")) != 0) continue;  // told as ever
+    EXPECT_BYTES(baseline, out) << "allocation " << k << " of " << total;
+    ASSERT_EQ(CountOf(said, ending), 1u) << "allocation " << k << ": " << Utf8(said);
+    const std::size_t end = said.find(ending) + ending.size();
+    const std::size_t start = said.rfind('\n', end - ending.size()) + 1;
+    const std::string asked = said.substr(start, end - start);
+    EXPECT_TRUE(asked == only_the_last || asked == both_typed || asked == unnamed)
+        << "allocation " << k << ": " << Utf8(asked);
+    named_both += asked == both_typed;
+    general += asked == unnamed;
+  }
+  EXPECT_GE(named_both, 1) << "the append's sorting out allocates";
+  EXPECT_GE(general, 1) << "the hashes and the comparison allocate";
+}
+
 }  // namespace

@@ -110,6 +110,10 @@ TEST(CommandLine, ARefusedArgumentIsShownAsGbk) {
       {"C.UTF-8", "--张伟", "--张伟"},
       {"C.UTF-8", "--x😀y", "--x?y"},
       {"C", "--é", "--??"},
+      // Where that locale is missing it names no character set, and where
+      // it is installed its GBK needs no conversion: either way the bytes
+      // are shown as they came.
+      {"zh_CN.GBK", Gbk("--张伟"), "--张伟"},
   };
   for (const Case& c : cases) {
     Ran ran = RunIn(c.locale, {c.arg});

@@ -84,6 +84,10 @@ TEST_F(SheetCommands, TakeTheirFileAsGetoptTakesAnOptionsArgument) {
       {{"--help", "--import", "a.csv"}, 0, "用法", "", false},
       {{"--import"}, 2, "", needs, false},
       {{"--import="}, 2, "", needs, false},
+      // A file given after "=" is the option's whole argument: the next word
+      // is not taken in its place, even when "=" leaves it empty.
+      {{"--import=a.csv", "b.csv"}, 0, added, "", true},
+      {{"--import=", "a.csv"}, 2, "", needs, false},
       {{"--export"},
        2,
        "",
@@ -120,7 +124,8 @@ TEST_F(SheetCommands, TakeTheirFileAsGetoptTakesAnOptionsArgument) {
     EXPECT_EQ(got.err, c.err) << where;
     EXPECT_EQ(GetFile(kTxt).has_value(), c.imported) << where;
     if (c.imported) {
-      EXPECT_EQ(*GetFile(kTxt), Row(1, "Li", 1, 19) + Row(2, "Wang", 0, 20, 90)) << where;
+      EXPECT_EQ(GetFile(kTxt).value_or(""), Row(1, "Li", 1, 19) + Row(2, "Wang", 0, 20, 90))
+          << where;
     }
     EXPECT_FALSE(GetFile("b.csv").has_value()) << where;
   }
