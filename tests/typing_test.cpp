@@ -51,6 +51,7 @@ TEST_F(Typing, FullWidthFormsReadAsTheirAsciiForms) {
        "1 2 1 A 1 20 80 2 B 1 20 80 0 3 1 3 Ｃ 1 20 70 2 4 1 1 4 2 2 5 3 2 8 2 0"},
       {"a name keeps its full-width digits, and ends at an ideographic space",
        "１ ２ 7 王１２　1 20 80 0 ２ ８ ２ ０", "1 2 7 王１２ 1 20 80 0 2 8 2 0"},
+      {"the input ends after a number, before its name", "１ ２\n１００１", "1 2\n1001"},
       {"the unlisted menu numbers, statistics and a sort",
        "－１ １ ２ 2 B 1 20 59．５ 1 A 0 20 90 0 ９ ６ ２ ６ ３ ２ ８ ２ ０",
        "-1 1 2 2 B 1 20 59.5 1 A 0 20 90 0 9 6 2 6 3 2 8 2 0"},
@@ -63,6 +64,11 @@ TEST_F(Typing, FullWidthFormsReadAsTheirAsciiForms) {
     const AtTerminal typed = RunSessionAtTerminal(Gbk(c.typed), {.typed = true});
     EXPECT_BYTES(piped, typed.out) << c.what;
     EXPECT_EQ(GetFile(kTxt), txt) << c.what;
+    // Through a terminal of another character set, converted, alike.
+    NoFiles();
+    EXPECT_BYTES(piped, RunSessionAtTerminal(Gbk(c.typed), {.typed = true, .marks = true}).out)
+        << c.what << ", converted";
+    EXPECT_EQ(GetFile(kTxt), txt) << c.what << ", converted";
     NoFiles();
     EXPECT_NE(RunSession(Gbk(c.typed)), piped) << c.what << ": piped, the forms read the same";
   }

@@ -63,6 +63,7 @@ AtTerminal RunSessionAtTerminal(std::string_view input, TerminalOptions options)
     // As the standard console sets them for a person typing.
     io.typed = options.typed;
     io.in.full_width_forms = options.typed;
+    io.in.marks_unconvertible = options.marks;
     EXPECT_EQ(RunMenu(io), 0);
     io.out.Flush();
   }

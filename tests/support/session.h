@@ -24,6 +24,9 @@ struct AtTerminal {
 struct TerminalOptions {
   bool status_fails = false;
   bool typed = false;
+  // The input marks what GBK cannot hold, as a terminal of another
+  // character set converted does.
+  bool marks = false;
 };
 AtTerminal RunSessionAtTerminal(std::string_view input, TerminalOptions options);
 inline AtTerminal RunSessionAtTerminal(std::string_view input, bool status_fails = false) {
