@@ -252,6 +252,42 @@ TEST(TerminalOutputPieces, ALeadByteHeldBackJoinsALongNextWrite) {
   }
 }
 
+// A character set the system cannot convert to: the terminal says so and
+// gets the GBK bytes as they are, control bytes still neutralised.
+TEST(TerminalOutputPieces, ACharacterSetTheSystemCannotConvertToGetsTheGbkBytes) {
+  FakeTerminal t;
+  TerminalOutput out(FakeTerminal::Write, &t);
+  EXPECT_FALSE(out.Open("NO-SUCH-CHARACTER-SET"));
+  const std::string gbk = Gbk("学号") + "\x1b[1m";
+  EXPECT_TRUE(TerminalOutput::Write(&out, gbk.data(), gbk.size()));
+  EXPECT_BYTES(Gbk("学号") + "?[1m", t.screen);
+}
+
+// A terminal write that fails is reported, even when the rest of the same
+// piece gets through after it.  In UTF-32, four bytes a character after a
+// byte-order mark, one piece of text takes two writes.
+TEST(TerminalOutputPieces, AFailedWriteIsReportedThoughTheRestOfThePieceGetsThrough) {
+  struct FailsFirst {
+    int writes = 0;
+    std::string screen;
+    static bool Write(void* self, const char* buf, std::size_t n) {
+      auto* f = static_cast<FailsFirst*>(self);
+      if (++f->writes == 1) return false;
+      f->screen.append(buf, n);
+      return true;
+    }
+  };
+  for (std::size_t length : {5000, 4097}) {
+    FailsFirst f;
+    TerminalOutput out(FailsFirst::Write, &f);
+    ASSERT_TRUE(out.Open("UTF-32"));
+    const std::string text(length, 'x');
+    EXPECT_FALSE(TerminalOutput::Write(&out, text.data(), text.size())) << length;
+    EXPECT_GE(f.writes, 2) << length;
+    EXPECT_FALSE(f.screen.empty()) << length;
+  }
+}
+
 // What a UTF-8 terminal's bytes become: GBK, with one mark (kUnconvertible)
 // for each character GBK has no form for, and one for each byte that is no
 // UTF-8, an overlong form's bytes each, wherever the reads split them.

@@ -12,6 +12,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -239,6 +240,20 @@ TEST_F(TerminalStatus, TheLinesNameFullPaths) {
     EXPECT_BYTES(status::Loaded(l.shown + "/" + kTxt, 2), lines) << l.name;
   }
   fs::current_path(top);
+  // A full path as long as a path may be (4095 bytes, and its zero) is still
+  // named in full.
+  std::string deep;
+  std::size_t left = 4095 - top.size() - 1 - std::strlen(kTxt);
+  for (; left > 201; left -= 101) deep += "/" + std::string(100, 'd');
+  deep += "/" + std::string(left - 1, 'e');
+  fs::create_directories(deep.substr(1));
+  fs::current_path(deep.substr(1));
+  PutFile(kTxt, kTwo);
+  const std::string longest = top + deep + "/" + kTxt;
+  ASSERT_EQ(longest.size(), 4095u);
+  EXPECT_BYTES(status::Loaded(longest, 2), RunSessionAtTerminal("1 4 0").status);
+  fs::current_path(top);
+  fs::remove_all(deep.substr(1, 100));
 }
 
 // The journal's lines on standard output name it as the status lines name
