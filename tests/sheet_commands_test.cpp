@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
+#include "console/output.h"
+#include "list/node.h"
+#include "sheet/sheet_commands.h"
 #include "support/files.h"
 #include "support/gbk.h"
 #include "support/program.h"
@@ -274,6 +278,35 @@ TEST_F(SheetCommands, ARefusedRowAddsNothingAndSaysWhereAndWhy) {
     EXPECT_EQ(got.err, f.err) << f.path;
     EXPECT_FALSE(GetFile(kTxt).has_value()) << f.path;
   }
+  // A good sheet whose append the students file refuses fails as well.
+  PutFile("class.csv", kHeader + good);
+  ASSERT_EQ(mkdir(kTxt, 0755), 0);
+  const Converted refused = Run({"--import", "class.csv"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "Student_information.txt不是普通文件，未追加任何记录\n");
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(rmdir(kTxt), 0) << "the students file was made after all";
+}
+
+// Both conversions give back every record they read, the import's list
+// once appended and the export's once written; the program goes on to exit
+// at once, but a conversion made from elsewhere must not hold them.
+TEST_F(SheetCommands, TheConversionsGiveBackTheirRecords) {
+  PutFile(kTxt, Gbk(Row(1, "张伟") + Row(2, "李娜")));
+  PutFile("class.csv", kHeader + "3,王芳,1,19,80\n4,Li,0,20,90\n");
+  const long before = LiveNodes();
+  const struct {
+    const char* what;
+    int (*run)(Console& io, Output& out, const char* path);
+  } conversions[] = {{"--import", ImportSheet}, {"--export", ExportSheet}};
+  for (const auto& c : conversions) {
+    Console io("");
+    Output out;
+    EXPECT_EQ(c.run(io, out, "class.csv"), 0) << c.what << ": " << Utf8(io.out.collected());
+    EXPECT_EQ(LiveNodes(), before) << c.what;
+  }
+  // Both were done: the two new rows appended, then four rows exported.
+  EXPECT_EQ(CountOf(*GetFile("class.csv"), "\r\n"), 5u);
 }
 
 // The export is the students file as a spreadsheet opens it, byte for byte:

@@ -3,6 +3,8 @@
 // cannot become records, each told by its line, field and reason.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,16 @@ TEST_F(SheetReadingTest, ReadsEachDialectIntoTheSameRecords) {
       {"semicolon rows of nothing",
        "学号;姓名;性别;年龄;成绩\n;;;;\n1;Li;1;19;80\n;;;;\n",
        {"1|Li|1|19|80"}},
+      {"blanks before the first number of a sheet without a header",
+       " \t 1,Li,1,19,80\n",
+       {"1|Li|1|19|80"}},
+      {"a quote left open at the end of the file, in a score", "1,Li,1,19,\"80", {"1|Li|1|19|80"}},
+      {"a quote left open at the end of the file, in a remark",
+       "学号,姓名,性别,年龄,成绩,备注\n1,Li,1,19,80,\"补考",
+       {"1|Li|1|19|80"}},
+      {"a remark ending in a byte that begins a GBK character, before the separator",
+       Gbk("学号,备注,姓名,性别,年龄,成绩\n") + "1,x\x81,Li,1,19,80\n",
+       {"1|Li|1|19|80"}},
       {"a header alone", kBom + header, {}},
       {"nothing at all", "", {}},
       {"a byte-order mark alone", kBom, {}},
@@ -150,6 +162,15 @@ TEST_F(SheetReadingTest, TellsTheEncodingByTheStudentsFileRule) {
   }
   // Read again as UTF-8, the first rows' names are é, not what GBK made of it.
   EXPECT_EQ(ReadSheetBytes(two_bytes_first + "0,张伟,1,1,1\n").records[0], "1|é|1|1|1");
+  // A refusal met on the first guess waits for the rest of the file too,
+  // whatever byte it stopped at: read again as UTF-8, the first row's ñ,
+  // which GBK has not, is the first fault, not the zero byte after it.
+  const SheetRead overturned = ReadSheetBytes("1,ñ,1,1,1\n" + std::string("2\0,Li,1,1,1\n", 12) +
+                                              two_bytes_first + "0,张伟,1,1,1\n");
+  EXPECT_EQ(overturned.reading.encoding, Encoding::kUtf8);
+  EXPECT_EQ(overturned.reading.fault, SheetFault::kNameNotGbk);
+  EXPECT_EQ(overturned.reading.line, 1);
+  EXPECT_EQ(overturned.reading.field, 2);
 }
 
 TEST_F(SheetReadingTest, RefusesWhatCannotBecomeARecordSayingWhereAndWhy) {
@@ -196,6 +217,8 @@ TEST_F(SheetReadingTest, RefusesWhatCannotBecomeARecordSayingWhereAndWhy) {
       {"digits too many for 32 bits, then text", h + "99999999999x,Li,1,1,1\n", F::kNotNumber, 2, 1,
        C::kId},
       {"text after a quoted number", "1,Li,\"1\"x,1,1\n", F::kNotNumber, 1, 3, C::kSex},
+      {"text after a number whose quote is left open", "1,Li,1,19,\"80x", F::kNotNumber, 1, 5,
+       C::kScore},
       {"an empty name", h + "1,,1,1,1\n", F::kEmptyCell, 2, 2, C::kName},
       {"a name of an apostrophe alone", "1,',1,1,1\n", F::kEmptyCell, 1, 2, C::kName},
       {"a quoted empty age", "1,Li,1,\"\",1\n", F::kEmptyCell, 1, 4, C::kAge},
@@ -221,6 +244,8 @@ TEST_F(SheetReadingTest, RefusesWhatCannotBecomeARecordSayingWhereAndWhy) {
       {"a header naming the student number twice", "sep=,\n学号,姓名,ID,性别,年龄,成绩\n",
        F::kColumnTwice, 2, 3, C::kId},
       {"a separator numbers are made of", "sep=.\n1.Li.1.1.1\n", F::kBadSeparator, 1, 1, C::kId},
+      {"a separator beyond ASCII, which may be a byte of a character", "sep=\x80\n学号\x80姓名\n",
+       F::kBadSeparator, 1, 1, C::kId},
   };
   for (const Case& c : cases) {
     const SheetRead got = ReadSheetBytes(c.file);
@@ -272,11 +297,17 @@ TEST_F(SheetReadingTest, RefusesWhenTheHeapOrAReadFails) {
 
 TEST(SheetColumns, LettersAsASpreadsheetShowsThem) {
   const std::pair<long, const char*> cases[] = {
-      {1, "A"},   {2, "B"},    {26, "Z"},    {27, "AA"},     {52, "AZ"},
-      {53, "BA"}, {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"}, {0, ""}};
+      {1, "A"},        {2, "B"},    {26, "Z"},    {27, "AA"},     {52, "AZ"},
+      {53, "BA"},      {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"}, {18278, "ZZZ"},
+      {18279, "AAAA"}, {0, ""},     {-1, ""},     {LONG_MIN, ""}, {LONG_MAX, "CRPXNLSKVLJFHG"}};
   for (const auto& [field, letters] : cases) {
-    char out[kMaxColumnLetters];
-    EXPECT_EQ(std::string(out, ColumnLetters(field, out)), letters) << field;
+    // A byte past the room it is given, which the letters must leave alone.
+    char out[kMaxColumnLetters + 1];
+    std::memset(out, '#', sizeof out);
+    const std::size_t n = ColumnLetters(field, out);
+    EXPECT_EQ(std::string(out, n), letters) << field;
+    EXPECT_EQ(std::string(out + n, sizeof out - n), std::string(sizeof out - n, '#'))
+        << field << ": written past its letters";
   }
 }
 

@@ -37,6 +37,9 @@ TEST(SheetWriting, WritesTheFieldsAsTheRecordRowShowsThem) {
       Record(9, "\"=", 1, 1, 2.675f),
       Record(10, "\tx", 1, 1, 0.125f),
       Record(11, "O'Neil", 1, 1, 1.005f),
+      // No name at all gets no mark, whatever name came before it.
+      Record(12, "=y", 1, 1, 1),
+      Record(13, "", 1, 1, 1),
   });
   EXPECT_BYTES(
       "\xEF\xBB\xBF"
@@ -52,7 +55,9 @@ TEST(SheetWriting, WritesTheFieldsAsTheRecordRowShowsThem) {
       "8,\"''=x,y\",1,1,339999995214436424907732413799364296704.00\r\n"
       "9,\"\"\"=\",1,1,2.67\r\n"
       "10,'\tx,1,1,0.12\r\n"
-      "11,O'Neil,1,1,1.00\r\n",
+      "11,O'Neil,1,1,1.00\r\n"
+      "12,'=y,1,1,1.00\r\n"
+      "13,,1,1,1.00\r\n",
       SheetBytes(list));
   FreeList(list);
   EXPECT_BYTES("\xEF\xBB\xBF学号,姓名,性别,年龄,成绩\r\n", SheetBytes(nullptr));
