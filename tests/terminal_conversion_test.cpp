@@ -217,6 +217,8 @@ TEST(TerminalOutputPieces, ControlBytesAndBytesThatAreNoGbkAreShownColumnForColu
   } const cases[] = {
       {"a tab and a line break stay", "a\tb\n", "a\tb\n", false},
       {"escape, bell, CR, backspace, DEL", "\x1b[1m\x07\r\x08\x7F.", "?[1m????.", false},
+      {"the last control byte below the blank, and the first", std::string("\x1F\0.", 3), "??.",
+       false},
       {"a pair GBK does not assign: two marks", "A\xA1\x40Z", "A" + kMark + kMark + "Z", true},
       {"another", "\xD7\xFA" + Gbk("王"), kMark + kMark + "王", true},
       {"the last lead byte, a trail byte that alone is a letter", "\xFE\x50.", kMark + kMark + ".",
@@ -320,8 +322,26 @@ TEST(TerminalInputPieces, EachCharacterWithoutAGbkFormAndEachStrayByteGetsOneMar
         read.append(buf, static_cast<std::size_t>(n));
       }
       EXPECT_EQ(read, c.read) << c.what << ", reads of " << chunk;
+      EXPECT_EQ(TerminalInput::Read(&in, buf, sizeof buf), 0) << c.what << ": ended, it stays so";
     }
   }
+}
+
+// A read of the terminal that fails is a failure of the input, with nothing
+// made of the bytes before it that wait for their character's end.
+TEST(TerminalInputPieces, AFailedReadIsTheInputsFailure) {
+  struct Failing {
+    int reads = 0;
+    static long Read(void* self, char* buf, std::size_t) {
+      if (static_cast<Failing*>(self)->reads++ > 0) return -1;
+      buf[0] = '\xE4';  // a character's first byte
+      return 1;
+    }
+  } source;
+  TerminalInput in(Failing::Read, &source);
+  ASSERT_TRUE(in.Open("UTF-8"));
+  char buf[64];
+  EXPECT_EQ(TerminalInput::Read(&in, buf, sizeof buf), -1);
 }
 
 }  // namespace
