@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "support/faults.h"
 #include "support/files.h"
@@ -57,9 +58,35 @@ TEST_F(TemporaryFiles, ANameTakenIsNeverOpened) {
   }
 }
 
+// Names taken every time a hundred times over: the export gives up, says
+// so, and the file at the last name it tried (a second link, which no
+// leftover has) stays, as do the old export and every other name.
+TEST_F(TemporaryFiles, AnExportThatFindsEveryNameTakenRemovesNoneOfThem) {
+  const std::string failed = Gbk("无法写入文件Student_information.csv，原文件保持不变\n");
+  for (bool unnamed : {true, false}) {
+    PutFile(kCsv, "old\n");
+    PutFile("linked", "linked\n");
+    ASSERT_EQ(link("linked", kFirst.c_str()), 0);
+    std::string out;
+    {
+      InjectFaults faults;
+      faults.Draw(std::vector<uint64_t>(100, 1));
+      if (!unnamed) faults.Fail("open export-temp", 1, EOPNOTSUPP);
+      out = RunSession(MakeList({"1 A"}) + "8 1 0");
+    }
+    EXPECT_NE(out.find(failed), std::string::npos) << unnamed << Utf8(out);
+    EXPECT_EQ(GetFile(kCsv), "old\n") << unnamed;
+    EXPECT_EQ(GetFile(kFirst), "linked\n") << unnamed;
+    EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kFirst + " linked ") << unnamed;
+    std::remove(kFirst.c_str());
+  }
+}
+
 // What a killed export of this user left (a regular file with one link, of
-// the name pattern) goes, under the export's locks; nothing else does, and
-// without either lock nothing does.
+// the name pattern) goes, under the export's locks (either is enough: the
+// lock on the directory where no lock file can be made, the lock file where
+// the system cannot lock); nothing else does, and without either lock
+// nothing does.
 TEST_F(TemporaryFiles, LeftoversAreRemovedUnderTheLockOnly) {
   const std::string kept[] = {
       TempName("000000000000001"),    // fifteen digits
@@ -67,7 +94,12 @@ TEST_F(TemporaryFiles, LeftoversAreRemovedUnderTheLockOnly) {
       TempName("000000000000000A"),   // not a lower-case digit
       "other.csv.tmp.0000000000000001", std::string(kCsv) + ".tmp",
   };
-  for (bool locked : {false, true}) {
+  struct Locks {
+    bool directory;
+    bool lock_file;
+  } const cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  for (const Locks& c : cases) {
+    const bool locked = c.directory || c.lock_file;
     PutFile(kCsv, "old\n");
     PutFile(kFirst, "left\n");
     PutFile("linked", "linked\n");
@@ -76,14 +108,12 @@ TEST_F(TemporaryFiles, LeftoversAreRemovedUnderTheLockOnly) {
     for (const std::string& name : kept) PutFile(name, "kept\n");
     {
       InjectFaults faults;
-      if (!locked) {
-        faults.Fail("lock export-lock");
-        faults.Fail("open lock-file");
-      }
+      if (!c.directory) faults.Fail("lock export-lock");
+      if (!c.lock_file) faults.Fail("open lock-file");
       RunSession(MakeList({"1 A"}) + "8 1 0");
     }
-    EXPECT_EQ(GetFile(kCsv), R("1", "A")) << locked;
-    EXPECT_EQ(GetFile(kFirst).has_value(), !locked) << locked;
+    EXPECT_EQ(GetFile(kCsv), R("1", "A")) << c.directory << c.lock_file;
+    EXPECT_EQ(GetFile(kFirst).has_value(), !locked) << c.directory << c.lock_file;
     struct stat st;
     EXPECT_EQ(lstat(kSecond.c_str(), &st), 0) << "a second link stays";
     EXPECT_EQ(lstat(kThird.c_str(), &st), 0) << "a symbolic link stays";
