@@ -90,6 +90,25 @@ TEST_F(ExportPermissions, TheUsersOwnReadOnlyExportInAWritableDirectoryStays) {
   EXPECT_EQ(ListDir(), std::string(kCsv) + " ");
 }
 
+// A temporary file that cannot be looked at, before its bits are set or
+// after, may give someone more than the old file did: the export fails,
+// says so, and leaves the old file and nothing beside it.
+TEST_F(ExportPermissions, ATemporaryFileThatCannotBeLookedAtIsNeverTheExport) {
+  for (long nth : {1, 2}) {
+    PutFile(kCsv, kOldExport);
+    ASSERT_EQ(chmod(kCsv, 0640), 0);
+    std::string out;
+    {
+      InjectFaults fault;
+      fault.Fail("info export-temp", nth);
+      out = RunSession(MakeList({"1 A"}) + "8 1 0");
+    }
+    EXPECT_NE(out.find(kFileMenu + kExportFailed + kAsk), std::string::npos) << nth << Utf8(out);
+    EXPECT_EQ(GetFile(kCsv), kOldExport) << nth;
+    EXPECT_EQ(ListDir(), std::string(kCsv) + " ") << nth;
+  }
+}
+
 class ExportInPlace : public InTempDir {};
 
 // A file with a second hard link is rewritten through the file: every name
@@ -117,6 +136,23 @@ TEST_F(ExportInPlace, ARewriteInPlaceWhoseSyncFailsSaysSo) {
   }
   EXPECT_NE(out.find(kFileMenu + in_place_failed + kAsk), std::string::npos) << Utf8(out);
   EXPECT_EQ(ListDir(), std::string(kCsv) + " other-name ");
+}
+
+// A file with a second link that then cannot be opened for the rewrite
+// stays as it was: the export says it failed, and no line says it wrote.
+TEST_F(ExportInPlace, ARewriteInPlaceThatCannotOpenTheFileWritesNothing) {
+  PutFile(kCsv, kOldExport);
+  ASSERT_EQ(link(kCsv, "other-name"), 0);
+  AtTerminal got;
+  {
+    InjectFaults fault;
+    fault.Fail("open export");
+    got = RunSessionAtTerminal(MakeList({"1 A"}) + "8 1 0");
+  }
+  EXPECT_NE(got.out.find(kFileMenu + kExportFailed + kAsk), std::string::npos) << Utf8(got.out);
+  EXPECT_EQ(got.status.find(Gbk("行写入")), std::string::npos) << Utf8(got.status);
+  EXPECT_EQ(GetFile(kCsv), kOldExport);
+  EXPECT_EQ(GetFile("other-name"), kOldExport);
 }
 
 // A name the export might once have used for its temporary file, held by a
