@@ -212,6 +212,20 @@ TEST_F(LockFiles, AKilledSessionsLockGoesAtTheNextStart) {
   EXPECT_EQ(ListDir(), std::string(kTxt) + " ");
 }
 
+// The start clears the export's stale lock only where the export's name
+// leads to a place for the export: beside a name the export refuses (a loop
+// of links), the lock is left as it is, with no line.
+TEST_F(LockFiles, AStaleExportLockBesideARefusedNameIsLeftAtTheStart) {
+  const std::string lock = std::string(kCsv) + "-lock";
+  const std::string content = Host() + " " + std::to_string(GonePid()) + "\n";
+  ASSERT_EQ(symlink("loop", kCsv), 0);
+  ASSERT_EQ(symlink(kCsv, "loop"), 0);
+  PutFile(lock, content);
+  const std::string out = RunSession("0");
+  EXPECT_EQ(out.find(Gbk("锁文件")), std::string::npos) << Utf8(out);
+  EXPECT_EQ(GetFile(lock), content);
+}
+
 // In a directory others may write, another user's lock is none of the
 // user's sessions (nobody else writes the user's files there): it stops
 // nothing and is left as it is.
