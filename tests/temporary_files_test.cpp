@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "os/os.h"
 #include "support/faults.h"
 #include "support/files.h"
 #include "support/gbk.h"
@@ -120,6 +121,28 @@ TEST_F(TemporaryFiles, LeftoversAreRemovedUnderTheLockOnly) {
     for (const std::string& name : kept) EXPECT_EQ(GetFile(name), "kept\n") << name;
     for (const std::string& name : {kFirst, kSecond, kThird}) std::remove(name.c_str());
   }
+}
+
+// Where new files show another owner than their maker (a share that squashes
+// root: here the export's new lock file is given nobody as the export looks
+// at it), leftovers of both go: those that show the user, made before, and
+// those that show what the user's new files show.
+TEST_F(TemporaryFiles, LeftoversGoWhereNewFilesShowAnotherOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give files another owner";
+  PutFile(kCsv, "old\n");
+  PutFile(kFirst, "left by root\n");
+  PutFile(kSecond, "left as nobody\n");
+  ASSERT_EQ(chown(kSecond.c_str(), 65534, 65534), 0);
+  os::SetFaultHook([](os::Call call, os::Role role, std::size_t*) {
+    if (call == os::Call::kInfo && role == os::Role::kLockFile) {
+      lchown((std::string(kCsv) + "-lock").c_str(), 65534, 65534);
+    }
+    return 0;
+  });
+  RunSession(MakeList({"1 A"}) + "8 1 0");
+  os::SetFaultHook(nullptr);
+  EXPECT_EQ(GetFile(kCsv), R("1", "A"));
+  EXPECT_EQ(ListDir(), std::string(kCsv) + " ");
 }
 
 // The digits are the sixteen a draw may give, '0' to '9' and 'a' to 'f'
