@@ -310,6 +310,23 @@ TEST(SortAllocations, AListAlreadyInOrderNeedsNoMemory) {
   }
 }
 
+// An append reads the numbers of a file whose rows are shorter than the
+// program writes them (typed by hand, "1 A 1 20 80"), more than its size
+// promised: the array that holds them grows, and each one it outgrew goes
+// back, so that a session gives back all it took for them.
+TEST_F(Allocations, AnAppendGivesBackWhatItTookForTheFilesNumbers) {
+  std::string students;
+  for (int i = 1; i <= 100000; ++i) students += std::to_string(i) + " S 1 20 80\n";
+  const std::string append = MakeList({"200000 N"}) + "8 2 0";
+  PutFile(kTxt, students);
+  RunSession(append);  // what a first session keeps for later ones
+  PutFile(kTxt, students);
+  const long long before = held;
+  RunSession(append);
+  EXPECT_LT(held - before, 64 << 10) << "the numbers of 100000 rows take 400 KB";
+  EXPECT_EQ(GetFile(kTxt), students + R("200000", "N"));
+}
+
 // Records come from blocks of 2 MiB, which go back to the system, all but
 // one, when the last record is gone: the list destroyed, or its records
 // released one by one as a new list replaces it, and the last deleted by

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "os/os.h"
 #include "support/faults.h"
 #include "support/files.h"
 #include "support/gbk.h"
@@ -90,6 +91,52 @@ TEST_F(ExportPermissions, TheUsersOwnReadOnlyExportInAWritableDirectoryStays) {
   EXPECT_EQ(ListDir(), std::string(kCsv) + " ");
 }
 
+// A temporary file that cannot be looked at, before its bits are set or
+// after, may give someone more than the old file did: the export fails,
+// says so, and leaves the old file and nothing beside it.
+TEST_F(ExportPermissions, ATemporaryFileThatCannotBeLookedAtIsNeverTheExport) {
+  for (long nth : {1, 2}) {
+    PutFile(kCsv, kOldExport);
+    ASSERT_EQ(chmod(kCsv, 0640), 0);
+    std::string out;
+    {
+      InjectFaults fault;
+      fault.Fail("info export-temp", nth);
+      out = RunSession(MakeList({"1 A"}) + "8 1 0");
+    }
+    EXPECT_NE(out.find(kFileMenu + kExportFailed + kAsk), std::string::npos) << nth << Utf8(out);
+    EXPECT_EQ(GetFile(kCsv), kOldExport) << nth;
+    EXPECT_EQ(ListDir(), std::string(kCsv) + " ") << nth;
+  }
+}
+
+// A file system that refuses to change modes and gives new files bits of
+// its own (here 0644, as the export's chmod fails): a new file that others
+// may read, where the old one let only its group read, is never the
+// export; the export fails and says so.
+TEST_F(ExportPermissions, ANewFileThatGrantsOthersMoreIsNeverTheExport) {
+  PutFile(kCsv, kOldExport);
+  ASSERT_EQ(chmod(kCsv, 0640), 0);
+  os::SetFaultHook([](os::Call call, os::Role role, std::size_t* bytes) {
+    static int opens = 0;
+    if (call == os::Call::kRandom) *bytes = 1;
+    if (role != os::Role::kExportTemp) return 0;
+    // Made under a name, where its bits can be set from outside.
+    if (call == os::Call::kOpen && opens++ == 0) return EOPNOTSUPP;
+    if (call == os::Call::kSetMode) {
+      chmod((std::string(kCsv) + ".tmp.0000000000000001").c_str(), 0644);
+      return EPERM;
+    }
+    return 0;
+  });
+  const std::string out = RunSession(MakeList({"1 A"}) + "8 1 0");
+  os::SetFaultHook(nullptr);
+  EXPECT_NE(out.find(kFileMenu + kExportFailed + kAsk), std::string::npos) << Utf8(out);
+  EXPECT_EQ(GetFile(kCsv), kOldExport);
+  EXPECT_EQ(Lstat(kCsv).st_mode & 07777, 0640u);
+  EXPECT_EQ(ListDir(), std::string(kCsv) + " ");
+}
+
 class ExportInPlace : public InTempDir {};
 
 // A file with a second hard link is rewritten through the file: every name
@@ -117,6 +164,23 @@ TEST_F(ExportInPlace, ARewriteInPlaceWhoseSyncFailsSaysSo) {
   }
   EXPECT_NE(out.find(kFileMenu + in_place_failed + kAsk), std::string::npos) << Utf8(out);
   EXPECT_EQ(ListDir(), std::string(kCsv) + " other-name ");
+}
+
+// A file with a second link that then cannot be opened for the rewrite
+// stays as it was: the export says it failed, and no line says it wrote.
+TEST_F(ExportInPlace, ARewriteInPlaceThatCannotOpenTheFileWritesNothing) {
+  PutFile(kCsv, kOldExport);
+  ASSERT_EQ(link(kCsv, "other-name"), 0);
+  AtTerminal got;
+  {
+    InjectFaults fault;
+    fault.Fail("open export");
+    got = RunSessionAtTerminal(MakeList({"1 A"}) + "8 1 0");
+  }
+  EXPECT_NE(got.out.find(kFileMenu + kExportFailed + kAsk), std::string::npos) << Utf8(got.out);
+  EXPECT_EQ(got.status.find(Gbk("行写入")), std::string::npos) << Utf8(got.status);
+  EXPECT_EQ(GetFile(kCsv), kOldExport);
+  EXPECT_EQ(GetFile("other-name"), kOldExport);
 }
 
 // A name the export might once have used for its temporary file, held by a
@@ -286,6 +350,38 @@ TEST_F(OtherUsersExports, AnotherUsersFilesAtTemporaryNamesAreNeverWrittenOrRemo
       std::filesystem::remove(name);
     }
   }
+}
+
+// Where new files show another owner than their maker (a share that squashes
+// root: here the new temporary file is given nobody as the export looks at
+// it), root's own old export is still root's own: its bits stay whole,
+// whatever the umask denies.
+TEST_F(OtherUsersExports, RootsOwnExportKeepsItsBitsWhereNewFilesShowAnotherOwner) {
+  PutFile(kCsv, kOldExport);
+  Own(kCsv, 0, 0, 0644);
+  InChild([] { umask(077); },
+          [] {
+            os::SetFaultHook([](os::Call call, os::Role role, std::size_t* bytes) {
+              static int opens = 0;
+              static int looks = 0;
+              if (call == os::Call::kRandom) *bytes = 1;
+              if (role != os::Role::kExportTemp) return 0;
+              // Made under a name, which the squashing owner is given at.
+              if (call == os::Call::kOpen && opens++ == 0) return EOPNOTSUPP;
+              if (call == os::Call::kInfo && looks++ == 0) {
+                lchown((std::string(kCsv) + ".tmp.0000000000000001").c_str(), 65534, 65534);
+              }
+              return 0;
+            });
+            RunSession(kList + "8 1 0");
+            os::SetFaultHook(nullptr);
+            return std::string();
+          });
+  EXPECT_EQ(GetFile(kCsv), kListRows);
+  const struct stat st = Lstat(kCsv);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(ListDir(), std::string(kCsv) + " ");
 }
 
 // A new export takes the old one's group even when its owner is the user

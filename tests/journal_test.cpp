@@ -1,6 +1,9 @@
 // The journal of an append, as the next session finds it: completed when
 // the students file is as the append left it, left alone with a message when
 // it does not match, removed when it was never committed.
+#include <pwd.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -226,6 +229,7 @@ TEST_F(Journal, ANameTakenWhenTheJournalIsMadeStopsTheAppend) {
   EXPECT_EQ(CountCalls(fault.calls, "write students"), 0);
 }
 
+<<<<<<< HEAD
 // Journals as this format has them on disk, byte for byte: the header (its
 // magic word and the file's old length, 44), the rows, and the trailer (its
 // magic word, the rows' length, their sum and the check word).  The rows of
@@ -233,6 +237,34 @@ TEST_F(Journal, ANameTakenWhenTheJournalIsMadeStopsTheAppend) {
 // 3, 88 bytes, end in 24 that fill no step and are summed one by one.  A
 // journal that a killed earlier build left must be completed by the next
 // one, so the writer writes these bytes, and the reader applies them.
+=======
+// A spent journal that cannot be removed names whom to ask: the owner of its
+// directory, by number where the user database has no name for them.
+TEST_F(Journal, ASpentJournalThatCannotBeRemovedNamesAnOwnerWithoutANameByNumber) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give the directory another owner";
+  constexpr unsigned kNobodyKnown = 4242;
+  ASSERT_EQ(getpwuid(kNobodyKnown), nullptr) << "a user of that number exists here";
+  ASSERT_EQ(chown(".", kNobodyKnown, kNobodyKnown), 0);
+  PutFile(kTxt, kOldStudents);
+  PutFile(kJournal, CommittedJournal(kOldStudents, TypedList(3)));
+  std::string out;
+  {
+    InjectFaults fault;
+    fault.Fail("remove journal");
+    out = RunSession("0");
+  }
+  EXPECT_EQ(CountOf(out, SpentJournal(kJournal, ".", std::to_string(kNobodyKnown))), 1u)
+      << Utf8(out);
+  EXPECT_NE(GetFile(kTxt), kOldStudents) << "completed";
+}
+
+// A journal as this format has it on disk, byte for byte: the header (its
+// magic word and the file's old length, 44), the rows of 2 to 9 (352 bytes,
+// eleven steps of the rows' sum), and the trailer (its magic word, the rows'
+// length, their sum and the check word).  A journal that a killed earlier
+// build left must be completed by the next one, so the writer writes these
+// bytes, and the reader applies them.
+>>>>>>> mut-D
 TEST_F(Journal, AJournalOfThisFormatIsWrittenAndReadByteForByte) {
   struct Case {
     int last;             // rows 2 to this

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -105,6 +107,53 @@ TEST_F(LockFiles, ALockWhoseHolderIsGoneIsRemovedWithALine) {
   }
 }
 
+// A lock that cannot be read (no permission: EACCES at every open) names no
+// holder: the start removes it with its line, as one that names none.
+TEST_F(LockFiles, ALockThatCannotBeReadIsRemovedAsOneThatNamesNoHolder) {
+  PutFile(kTxt, R("1", "A"));
+  PutFile(kLock, "far-away 4242\n");
+  os::SetFaultHook([](os::Call call, os::Role role, std::size_t*) {
+    return call == os::Call::kOpen && role == os::Role::kLockFile ? EACCES : 0;
+  });
+  const std::string out = RunSession("0");
+  os::SetFaultHook(nullptr);
+  EXPECT_EQ(out.find(StaleLine("?", "?")), 0u) << Utf8(out);
+  EXPECT_EQ(ListDir(), std::string(kTxt) + " ");
+}
+
+// A lock its holder removes between the session's look and its read (the
+// holder was done just then) is no stale lock: no line says it was, and no
+// line says the session waited; the command goes on with a lock of its own.
+// At the start the look is the lock's existence; at a command, the lock
+// that could not be made.
+TEST_F(LockFiles, ALockGoneBeforeItIsReadIsNoStaleLock) {
+  for (bool at_start : {true, false}) {
+    PutFile(kTxt, R("1", "A"));
+    if (at_start) PutFile(kLock, "far-away 4242\n");
+    static int opens;
+    static int remove_at;
+    opens = 0;
+    remove_at = at_start ? 1 : 2;
+    os::SetFaultHook([](os::Call call, os::Role role, std::size_t*) {
+      if (call == os::Call::kOpen && role == os::Role::kLockFile && ++opens == remove_at) {
+        std::remove(kLock);
+      }
+      return 0;
+    });
+    Turns session;
+    session.turns = {
+        {nullptr, MakeList({"2 B"})},
+        {at_start ? std::function<void()>() : [] { PutFile(kLock, "far-away 4242\n"); }, "8 2 0"}};
+    session.Run();
+    os::SetFaultHook(nullptr);
+    EXPECT_EQ(session.screen.find(Gbk("锁文件")), std::string::npos)
+        << at_start << Utf8(session.screen);
+    EXPECT_EQ(session.screen.find(kBusy), std::string::npos) << at_start << Utf8(session.screen);
+    EXPECT_EQ(GetFile(kTxt), R("1", "A") + R("2", "B")) << at_start;
+    EXPECT_EQ(ListDir(), std::string(kTxt) + " ") << at_start;
+  }
+}
+
 // A lock whose holder runs (here a process of the test's, on this computer;
 // another computer's young lock alike) makes the session wait, saying so
 // once, until the holder is done; meanwhile the file is not touched.
@@ -161,6 +210,20 @@ TEST_F(LockFiles, AKilledSessionsLockGoesAtTheNextStart) {
   std::string out = RunSession("0");
   EXPECT_EQ(out.find(StaleLine(Host(), std::to_string(pid))), 0u) << Utf8(out);
   EXPECT_EQ(ListDir(), std::string(kTxt) + " ");
+}
+
+// The start clears the export's stale lock only where the export's name
+// leads to a place for the export: beside a name the export refuses (a loop
+// of links), the lock is left as it is, with no line.
+TEST_F(LockFiles, AStaleExportLockBesideARefusedNameIsLeftAtTheStart) {
+  const std::string lock = std::string(kCsv) + "-lock";
+  const std::string content = Host() + " " + std::to_string(GonePid()) + "\n";
+  ASSERT_EQ(symlink("loop", kCsv), 0);
+  ASSERT_EQ(symlink(kCsv, "loop"), 0);
+  PutFile(lock, content);
+  const std::string out = RunSession("0");
+  EXPECT_EQ(out.find(Gbk("锁文件")), std::string::npos) << Utf8(out);
+  EXPECT_EQ(GetFile(lock), content);
 }
 
 // In a directory others may write, another user's lock is none of the

@@ -55,6 +55,29 @@ Ran RunAs(unsigned user, const std::string& input) {
   return RunProgram(input, user == 0 ? std::function<void()>() : AsUser(user, user));
 }
 
+// A link put at the name between following it and opening it is followed
+// again, twice; a name that is a link at the third open too keeps changing
+// and is refused: the append says it failed and the file stays as it was.
+class NamesThatKeepChanging : public InTempDir {};
+
+TEST_F(NamesThatKeepChanging, AreFollowedAgainTwiceAndThenRefused) {
+  const std::string failed = Gbk("无法写入文件Student_information.txt，原文件保持不变\n");
+  for (int swaps : {1, 2, 3}) {
+    PutFile(kTxt, kRows);
+    std::string out;
+    {
+      InjectFaults faults;
+      // Each rule fails the first open the ones before it let through.
+      for (int n = 1; n <= swaps; ++n) faults.Fail("open students", 1, ELOOP);
+      out = RunSession(kList + "8 2 0");
+    }
+    const bool refused = swaps == 3;
+    EXPECT_EQ(out.find(kFileMenu + failed + kAsk) != std::string::npos, refused)
+        << swaps << Utf8(out);
+    EXPECT_EQ(GetFile(kTxt), refused ? kRows : kRows + R("7", "N")) << swaps;
+  }
+}
+
 // The shared directory, world-writable with the sticky bit and root's, and
 // beside it a directory of A's own and one of root's, for the files that
 // links lead to.

@@ -30,6 +30,12 @@ namespace {
 
 const std::string kBom = "\xEF\xBB\xBF";
 const std::string kHeader = "学号,姓名,性别,年龄,成绩\n";
+// A path longer than the system takes (4096 bytes), of names it would take.
+const std::string kTooLong = [] {
+  std::string path;
+  while (path.size() <= 4096) path += "x/";
+  return path + "class.csv";
+}();
 
 struct Converted {
   int status = -1;  // the exit status; -1 when the program did not exit
@@ -263,10 +269,12 @@ TEST_F(SheetCommands, ARefusedRowAddsNothingAndSaysWhereAndWhy) {
   ASSERT_EQ(mkdir("folder", 0755), 0);
   ASSERT_EQ(symlink("pipe", "link"), 0);
   const struct {
-    const char* path;
+    std::string path;
     std::string err;
   } files[] = {
       {"none.csv", "找不到none.csv，未导入任何记录\n"},
+      // Longer than any path the system takes: there, but not to be read.
+      {kTooLong, "无法读取" + kTooLong + "，未导入任何记录\n"},
       {"pipe", "pipe不是普通文件，未导入任何记录\n"},
       {"link", "pipe不是普通文件，未导入任何记录\n"},
       {"folder", "folder不是普通文件，未导入任何记录\n"},
@@ -363,10 +371,11 @@ TEST_F(SheetCommands, AnExportIsTheStudentsFileAsASpreadsheetOpensIt) {
   PutFile(kTxt, Row(1, "Li"));
   ASSERT_EQ(mkfifo("pipe", 0600), 0);
   const struct {
-    const char* path;
+    std::string path;
     std::string err;
   } places[] = {
       {"no/such/class.csv", "无法创建no/such/class.csv，未导出任何记录\n"},
+      {kTooLong, "无法写入" + kTooLong + "，原文件保持不变\n"},
       {"pipe", "pipe不是普通文件，未导出任何记录\n"},
   };
   for (const auto& p : places) {

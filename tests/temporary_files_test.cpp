@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
+#include "os/os.h"
 #include "support/faults.h"
 #include "support/files.h"
 #include "support/gbk.h"
@@ -57,9 +59,35 @@ TEST_F(TemporaryFiles, ANameTakenIsNeverOpened) {
   }
 }
 
+// Names taken every time a hundred times over: the export gives up, says
+// so, and the file at the last name it tried (a second link, which no
+// leftover has) stays, as do the old export and every other name.
+TEST_F(TemporaryFiles, AnExportThatFindsEveryNameTakenRemovesNoneOfThem) {
+  const std::string failed = Gbk("无法写入文件Student_information.csv，原文件保持不变\n");
+  for (bool unnamed : {true, false}) {
+    PutFile(kCsv, "old\n");
+    PutFile("linked", "linked\n");
+    ASSERT_EQ(link("linked", kFirst.c_str()), 0);
+    std::string out;
+    {
+      InjectFaults faults;
+      faults.Draw(std::vector<uint64_t>(100, 1));
+      if (!unnamed) faults.Fail("open export-temp", 1, EOPNOTSUPP);
+      out = RunSession(MakeList({"1 A"}) + "8 1 0");
+    }
+    EXPECT_NE(out.find(failed), std::string::npos) << unnamed << Utf8(out);
+    EXPECT_EQ(GetFile(kCsv), "old\n") << unnamed;
+    EXPECT_EQ(GetFile(kFirst), "linked\n") << unnamed;
+    EXPECT_EQ(ListDir(), std::string(kCsv) + " " + kFirst + " linked ") << unnamed;
+    std::remove(kFirst.c_str());
+  }
+}
+
 // What a killed export of this user left (a regular file with one link, of
-// the name pattern) goes, under the export's locks; nothing else does, and
-// without either lock nothing does.
+// the name pattern) goes, under the export's locks (either is enough: the
+// lock on the directory where no lock file can be made, the lock file where
+// the system cannot lock); nothing else does, and without either lock
+// nothing does.
 TEST_F(TemporaryFiles, LeftoversAreRemovedUnderTheLockOnly) {
   const std::string kept[] = {
       TempName("000000000000001"),    // fifteen digits
@@ -67,7 +95,12 @@ TEST_F(TemporaryFiles, LeftoversAreRemovedUnderTheLockOnly) {
       TempName("000000000000000A"),   // not a lower-case digit
       "other.csv.tmp.0000000000000001", std::string(kCsv) + ".tmp",
   };
-  for (bool locked : {false, true}) {
+  struct Locks {
+    bool directory;
+    bool lock_file;
+  } const cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  for (const Locks& c : cases) {
+    const bool locked = c.directory || c.lock_file;
     PutFile(kCsv, "old\n");
     PutFile(kFirst, "left\n");
     PutFile("linked", "linked\n");
@@ -76,20 +109,40 @@ TEST_F(TemporaryFiles, LeftoversAreRemovedUnderTheLockOnly) {
     for (const std::string& name : kept) PutFile(name, "kept\n");
     {
       InjectFaults faults;
-      if (!locked) {
-        faults.Fail("lock export-lock");
-        faults.Fail("open lock-file");
-      }
+      if (!c.directory) faults.Fail("lock export-lock");
+      if (!c.lock_file) faults.Fail("open lock-file");
       RunSession(MakeList({"1 A"}) + "8 1 0");
     }
-    EXPECT_EQ(GetFile(kCsv), R("1", "A")) << locked;
-    EXPECT_EQ(GetFile(kFirst).has_value(), !locked) << locked;
+    EXPECT_EQ(GetFile(kCsv), R("1", "A")) << c.directory << c.lock_file;
+    EXPECT_EQ(GetFile(kFirst).has_value(), !locked) << c.directory << c.lock_file;
     struct stat st;
     EXPECT_EQ(lstat(kSecond.c_str(), &st), 0) << "a second link stays";
     EXPECT_EQ(lstat(kThird.c_str(), &st), 0) << "a symbolic link stays";
     for (const std::string& name : kept) EXPECT_EQ(GetFile(name), "kept\n") << name;
     for (const std::string& name : {kFirst, kSecond, kThird}) std::remove(name.c_str());
   }
+}
+
+// Where new files show another owner than their maker (a share that squashes
+// root: here the export's new lock file is given nobody as the export looks
+// at it), leftovers of both go: those that show the user, made before, and
+// those that show what the user's new files show.
+TEST_F(TemporaryFiles, LeftoversGoWhereNewFilesShowAnotherOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give files another owner";
+  PutFile(kCsv, "old\n");
+  PutFile(kFirst, "left by root\n");
+  PutFile(kSecond, "left as nobody\n");
+  ASSERT_EQ(chown(kSecond.c_str(), 65534, 65534), 0);
+  os::SetFaultHook([](os::Call call, os::Role role, std::size_t*) {
+    if (call == os::Call::kInfo && role == os::Role::kLockFile) {
+      lchown((std::string(kCsv) + "-lock").c_str(), 65534, 65534);
+    }
+    return 0;
+  });
+  RunSession(MakeList({"1 A"}) + "8 1 0");
+  os::SetFaultHook(nullptr);
+  EXPECT_EQ(GetFile(kCsv), R("1", "A"));
+  EXPECT_EQ(ListDir(), std::string(kCsv) + " ");
 }
 
 // The digits are the sixteen a draw may give, '0' to '9' and 'a' to 'f'
