@@ -229,15 +229,6 @@ TEST_F(Journal, ANameTakenWhenTheJournalIsMadeStopsTheAppend) {
   EXPECT_EQ(CountCalls(fault.calls, "write students"), 0);
 }
 
-<<<<<<< HEAD
-// Journals as this format has them on disk, byte for byte: the header (its
-// magic word and the file's old length, 44), the rows, and the trailer (its
-// magic word, the rows' length, their sum and the check word).  The rows of
-// 2 to 9 are 352 bytes, eleven whole steps of the rows' sum; those of 2 and
-// 3, 88 bytes, end in 24 that fill no step and are summed one by one.  A
-// journal that a killed earlier build left must be completed by the next
-// one, so the writer writes these bytes, and the reader applies them.
-=======
 // A spent journal that cannot be removed names whom to ask: the owner of its
 // directory, by number where the user database has no name for them.
 TEST_F(Journal, ASpentJournalThatCannotBeRemovedNamesAnOwnerWithoutANameByNumber) {
@@ -258,13 +249,13 @@ TEST_F(Journal, ASpentJournalThatCannotBeRemovedNamesAnOwnerWithoutANameByNumber
   EXPECT_NE(GetFile(kTxt), kOldStudents) << "completed";
 }
 
-// A journal as this format has it on disk, byte for byte: the header (its
-// magic word and the file's old length, 44), the rows of 2 to 9 (352 bytes,
-// eleven steps of the rows' sum), and the trailer (its magic word, the rows'
-// length, their sum and the check word).  A journal that a killed earlier
-// build left must be completed by the next one, so the writer writes these
-// bytes, and the reader applies them.
->>>>>>> mut-D
+// Journals as this format has them on disk, byte for byte: the header (its
+// magic word and the file's old length, 44), the rows, and the trailer (its
+// magic word, the rows' length, their sum and the check word).  The rows of
+// 2 to 9 are 352 bytes, eleven whole steps of the rows' sum; those of 2 and
+// 3, 88 bytes, end in 24 that fill no step and are summed one by one.  A
+// journal that a killed earlier build left must be completed by the next
+// one, so the writer writes these bytes, and the reader applies them.
 TEST_F(Journal, AJournalOfThisFormatIsWrittenAndReadByteForByte) {
   struct Case {
     int last;             // rows 2 to this
