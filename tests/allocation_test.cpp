@@ -147,6 +147,36 @@ TEST_F(Allocations, EveryAllocationOfASessionMayFail) {
   EXPECT_LE(silent, 8);
 }
 
+// Rows typed by hand, shorter than the program's, grow the array of the
+// numbers a load keeps: here at the file's last row.  That growth refused,
+// nothing of the file is known, and the append reads the file for its
+// numbers as though it had never been loaded; it writes the new record
+// alone, as when nothing fails.
+TEST_F(Allocations, AnAppendAfterTheKeptNumbersRanOutOfMemoryStillKnowsTheFilesNumbers) {
+  // 23 rows of 13 bytes: the first array, made for 299 bytes, holds 22.
+  std::string students;
+  for (int id = 10; id < 33; ++id) students += std::to_string(id) + " A 1 20 90\n";
+  const std::string session = "1 4 3 1 7 N 1 20 80 1 8 2 0";
+  const std::string after = students + R("7", "N");
+  const std::string no_memory = Gbk("内存不足");
+  PutFile(kTxt, students);
+  WaitPastTheStampsResolution();
+  std::string baseline;
+  const long total = RunCounted(session, 0, &baseline);
+  ASSERT_EQ(*GetFile(kTxt), after);
+  long silent = 0;
+  for (long k = 1; k <= total; ++k) {
+    PutFile(kTxt, students);
+    WaitPastTheStampsResolution();
+    std::string out;
+    RunCounted(session, k, &out);
+    if (CountOf(out, no_memory) != 0) continue;
+    ++silent;
+    EXPECT_EQ(*GetFile(kTxt), after) << "allocation " << k << " of " << total;
+  }
+  EXPECT_GE(silent, 1) << "the growth of the kept numbers is refused without a word";
+}
+
 // A build at a terminal keeps a table of its numbers, to tell of one typed
 // again; that memory only saves walking the list, so its refusal, at any
 // growth, costs only that line: standard output is as ever, with no word of
