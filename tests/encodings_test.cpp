@@ -186,6 +186,8 @@ TEST_F(Encodings, WhatCannotBeReadIsRefusedNamingTheLineOrTheEncoding) {
       {"after a byte-order mark, bytes that are no UTF-8",
        kBom + "1001 张伟 1 19 88\n1002 A\xFF\xFE 1 19 80\n", Gbk("学生文件第2行" + not_utf8),
        first},
+      {"after a byte-order mark, a lone 0x80, the first byte past ASCII",
+       kBom + "1001 张伟 1 19 88\n1002 A\x80 1 19 80\n", Gbk("学生文件第2行" + not_utf8), first},
       {"GBK names saved behind a UTF-8 byte-order mark", kBom + Gbk("1001 张伟 1 19 88\n"),
        Gbk("学生文件第1行" + not_utf8), "(no list)"},
       {"behind a mark, a character GBK lacks before bytes that are no UTF-8",
