@@ -24,6 +24,7 @@
 #include "support/files.h"
 #include "support/gbk.h"
 #include "support/session.h"
+#include "support/turns.h"
 
 extern "C" {
 void* __libc_malloc(std::size_t);
@@ -230,6 +231,51 @@ TEST_F(Allocations, TheTableOfABuildsNumbersOnlyCostsItsLine) {
   EXPECT_GE(without, 4);
 }
 
+// At a terminal an append says which records it skipped and why, from the
+// file read once more.  That memory serves only the status line: whichever
+// allocation is refused, the session ends as ever and the file gets the one
+// new record or, told so, nothing.
+TEST_F(Allocations, TellingWhatAnAppendSkippedMayMeetAnyAllocationFailing) {
+  const std::string students = R("1", "A") + R("2", "B") + R("3", "C");
+  // The three records of the file, and a fourth after them.
+  const std::string session = "1 4 3 1 4 D 1 20 80 4 8 2 0";
+  const std::string after = students + R("4", "D");
+  auto run = [&](long fail, std::string* out) {
+    PutFile(kTxt, students);
+    WaitPastTheStampsResolution();
+    Console io(session);
+    io.out.Reserve(1 << 24);
+    Output said;
+    said.Reserve(1 << 16);
+    io.status = &said;
+    calls = 0;
+    fail_at = fail;
+    counting = true;
+    RunMenu(io);
+    io.out.Flush();
+    said.Flush();
+    counting = false;
+    *out = io.out.collected();
+    return calls;
+  };
+  std::string baseline;
+  const long total = run(0, &baseline);
+  ASSERT_EQ(*GetFile(kTxt), after);
+  const std::string no_memory = Gbk("内存不足");
+  for (long k = 1; k <= total; ++k) {
+    std::string out;
+    run(k, &out);
+    const std::string now = *GetFile(kTxt);
+    if (CountOf(out, no_memory) == 0) {
+      EXPECT_BYTES(baseline, out) << "allocation " << k << " of " << total;
+      EXPECT_TRUE(now == after) << "allocation " << k;
+    } else {
+      EXPECT_EQ(CountOf(out, no_memory), 1u) << "allocation " << k << " of " << total;
+      EXPECT_TRUE(now == students || now == after) << "allocation " << k;
+    }
+  }
+}
+
 // A UTF-8 students file, loaded and appended to while allocations fail.
 // The converters that its characters need are opened once, by the first
 // such file, and may be refused then: the session says so once and goes
@@ -361,6 +407,21 @@ TEST_F(Allocations, RecordBlocksGoBackWhenTheLastRecordIsGone) {
     RunSession(session);
     EXPECT_LT(held - before, 1 << 20) << session << ": the blocks of 100000 records stay";
   }
+  // A file read twice, as GBK until a character of three bytes says UTF-8:
+  // the records of the first reading go back before the second, and once
+  // the list is destroyed the session holds no more than it must.
+  std::string twice;
+  for (int i = 0; i < 100000; ++i) twice += std::to_string(i) + " é 1 20 80\n";
+  twice += "100000 张伟 1 20 80\n";
+  PutFile(kTxt, twice);
+  const long long before = held;
+  long long destroyed = 0;
+  Turns session;
+  session.turns = {{nullptr, "1 4 7 "}, {[&] { destroyed = held; }, "0\n"}};
+  session.Run();
+  // The block kept for later lists and the numbers kept for an append, 2.7
+  // MiB; the first reading's records would hold 4 MiB more.
+  EXPECT_LT(destroyed - before, 4 << 20) << "the blocks of the first reading's records stay";
 }
 
 }  // namespace
