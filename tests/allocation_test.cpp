@@ -4,16 +4,21 @@
 // end, says so once, and the files are as they were or as meant.
 //
 // Built only without the sanitizers, which bring their own allocator.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <malloc.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "charset/gbk.h"
 #include "console/console.h"
 #include "console/terminal.h"
 #include "list/delete.h"
@@ -84,6 +89,24 @@ void free(void* p) {
   held -= static_cast<long long>(malloc_usable_size(p));
   __libc_free(p);
 }
+}
+
+namespace {
+
+// The system's converters between GBK and UTF-8 are refused, as for want of
+// memory for them, while this is set.
+bool refuse_converters = false;
+
+}  // namespace
+
+extern "C" iconv_t iconv_open(const char* to, const char* from) {
+  using Open = iconv_t (*)(const char*, const char*);
+  static const auto system_open = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "iconv_open"));
+  if (refuse_converters) {
+    errno = ENOMEM;
+    return reinterpret_cast<iconv_t>(-1);
+  }
+  return system_open(to, from);
 }
 
 namespace {
@@ -273,6 +296,50 @@ TEST_F(Allocations, TellingWhatAnAppendSkippedMayMeetAnyAllocationFailing) {
       EXPECT_EQ(CountOf(out, no_memory), 1u) << "allocation " << k << " of " << total;
       EXPECT_TRUE(now == students || now == after) << "allocation " << k;
     }
+  }
+}
+
+// The converters are opened once, when a file or a name first needs one,
+// and may be refused then: a load of a UTF-8 file says so once and loads
+// nothing it could not read; an append to a UTF-8 file whose names need
+// converting says so once and writes nothing.
+TEST_F(Allocations, AConverterRefusedIsToldOnceAndTheFileIsAsItWas) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string session;
+    std::string message;
+  } const cases[] = {
+      {"a load", "1001 张伟 1 19 88\n1002 李四 0 20 59\n", "1 4 2 0",
+       Gbk("内存不足，只载入了此前的记录\n")},
+      {"an append",
+       "\xEF\xBB\xBF"
+       "1001 Li 1 19 88\n",
+       MakeList({Gbk("2001 李雷").c_str()}) + "8 2 0", Gbk("内存不足，未追加任何记录\n")},
+  };
+  const std::string zhang = Gbk("张");
+  // The test's own conversions (Gbk, Utf8) are made while none is refused.
+  refuse_converters = true;
+  char probe[8];
+  std::size_t made;
+  const bool opened = charset::Utf8Of(zhang, probe, &made) == charset::Answer::kFound;
+  std::vector<std::pair<std::string, std::optional<std::string>>> got;
+  if (!opened) {
+    for (const Case& c : cases) {
+      PutFile(kTxt, c.file);
+      const std::string out = RunSession(c.session);
+      got.emplace_back(out, GetFile(kTxt));
+    }
+  }
+  refuse_converters = false;
+  if (opened) GTEST_SKIP() << "an earlier test in this process opened the converters";
+  for (std::size_t k = 0; k < got.size(); ++k) {
+    const Case& c = cases[k];
+    const std::string& out = got[k].first;
+    EXPECT_EQ(CountOf(out, Gbk("内存不足")), 1u) << c.what << "\n" << Utf8(out);
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.what << "\n" << Utf8(out);
+    EXPECT_EQ(CountOf(out, Gbk("无法写入")), 0u) << c.what << "\n" << Utf8(out);
+    EXPECT_EQ(got[k].second, c.file) << c.what;
   }
 }
 
