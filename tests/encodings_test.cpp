@@ -220,6 +220,25 @@ TEST_F(Encodings, WhatCannotBeReadIsRefusedNamingTheLineOrTheEncoding) {
   }
 }
 
+// Behind a byte-order mark, a name that does not convert is told as no
+// UTF-8 only when its line is seen to be: should the look back over the file
+// fail, its line is told as that of a name GBK cannot hold.
+TEST_F(Encodings, ALineNotUtf8IsToldOnlyWhenTheFileCouldBeReadAgain) {
+  const std::string not_utf8 = "不是UTF-8编码，文件开头却有UTF-8的BOM标记，只载入了此前的记录\n";
+  const std::string not_gbk = "的姓名含有GBK无法表示的字符，只载入了此前的记录\n";
+  PutFile(kTxt, kBom + "1001 A\xFF 1 19 80\n");
+  long reads;
+  {
+    InjectFaults record;
+    EXPECT_BYTES(Gbk("学生文件第1行" + not_utf8), LoadMessage(RunSession("1 4 0")));
+    reads = CountCalls(record.calls, "read students");
+  }
+  // The look back is the load's last read.
+  InjectFaults fault;
+  fault.Fail("read students", reads);
+  EXPECT_BYTES(Gbk("学生文件第1行" + not_gbk), LoadMessage(RunSession("1 4 0")));
+}
+
 // However the reads cut the file (a byte-order mark, a character, a
 // contradiction of the encoding the first bytes suggested), it reads the
 // same.
