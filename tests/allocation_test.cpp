@@ -4,16 +4,21 @@
 // end, says so once, and the files are as they were or as meant.
 //
 // Built only without the sanitizers, which bring their own allocator.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <malloc.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "charset/gbk.h"
 #include "console/console.h"
 #include "console/terminal.h"
 #include "list/delete.h"
@@ -24,6 +29,7 @@
 #include "support/files.h"
 #include "support/gbk.h"
 #include "support/session.h"
+#include "support/turns.h"
 
 extern "C" {
 void* __libc_malloc(std::size_t);
@@ -83,6 +89,24 @@ void free(void* p) {
   held -= static_cast<long long>(malloc_usable_size(p));
   __libc_free(p);
 }
+}
+
+namespace {
+
+// The system's converters between GBK and UTF-8 are refused, as for want of
+// memory for them, while this is set.
+bool refuse_converters = false;
+
+}  // namespace
+
+extern "C" iconv_t iconv_open(const char* to, const char* from) {
+  using Open = iconv_t (*)(const char*, const char*);
+  static const auto system_open = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "iconv_open"));
+  if (refuse_converters) {
+    errno = ENOMEM;
+    return reinterpret_cast<iconv_t>(-1);
+  }
+  return system_open(to, from);
 }
 
 namespace {
@@ -147,6 +171,36 @@ TEST_F(Allocations, EveryAllocationOfASessionMayFail) {
   EXPECT_LE(silent, 8);
 }
 
+// Rows typed by hand, shorter than the program's, grow the array of the
+// numbers a load keeps: here at the file's last row.  That growth refused,
+// nothing of the file is known, and the append reads the file for its
+// numbers as though it had never been loaded; it writes the new record
+// alone, as when nothing fails.
+TEST_F(Allocations, AnAppendAfterTheKeptNumbersRanOutOfMemoryStillKnowsTheFilesNumbers) {
+  // 23 rows of 13 bytes: the first array, made for 299 bytes, holds 22.
+  std::string students;
+  for (int id = 10; id < 33; ++id) students += std::to_string(id) + " A 1 20 90\n";
+  const std::string session = "1 4 3 1 7 N 1 20 80 1 8 2 0";
+  const std::string after = students + R("7", "N");
+  const std::string no_memory = Gbk("内存不足");
+  PutFile(kTxt, students);
+  WaitPastTheStampsResolution();
+  std::string baseline;
+  const long total = RunCounted(session, 0, &baseline);
+  ASSERT_EQ(*GetFile(kTxt), after);
+  long silent = 0;
+  for (long k = 1; k <= total; ++k) {
+    PutFile(kTxt, students);
+    WaitPastTheStampsResolution();
+    std::string out;
+    RunCounted(session, k, &out);
+    if (CountOf(out, no_memory) != 0) continue;
+    ++silent;
+    EXPECT_EQ(*GetFile(kTxt), after) << "allocation " << k << " of " << total;
+  }
+  EXPECT_GE(silent, 1) << "the growth of the kept numbers is refused without a word";
+}
+
 // A build at a terminal keeps a table of its numbers, to tell of one typed
 // again; that memory only saves walking the list, so its refusal, at any
 // growth, costs only that line: standard output is as ever, with no word of
@@ -198,6 +252,95 @@ TEST_F(Allocations, TheTableOfABuildsNumbersOnlyCostsItsLine) {
   }
   // The table's first array and each time it grows.
   EXPECT_GE(without, 4);
+}
+
+// At a terminal an append says which records it skipped and why, from the
+// file read once more.  That memory serves only the status line: whichever
+// allocation is refused, the session ends as ever and the file gets the one
+// new record or, told so, nothing.
+TEST_F(Allocations, TellingWhatAnAppendSkippedMayMeetAnyAllocationFailing) {
+  const std::string students = R("1", "A") + R("2", "B") + R("3", "C");
+  // The three records of the file, and a fourth after them.
+  const std::string session = "1 4 3 1 4 D 1 20 80 4 8 2 0";
+  const std::string after = students + R("4", "D");
+  auto run = [&](long fail, std::string* out) {
+    PutFile(kTxt, students);
+    WaitPastTheStampsResolution();
+    Console io(session);
+    io.out.Reserve(1 << 24);
+    Output said;
+    said.Reserve(1 << 16);
+    io.status = &said;
+    calls = 0;
+    fail_at = fail;
+    counting = true;
+    RunMenu(io);
+    io.out.Flush();
+    said.Flush();
+    counting = false;
+    *out = io.out.collected();
+    return calls;
+  };
+  std::string baseline;
+  const long total = run(0, &baseline);
+  ASSERT_EQ(*GetFile(kTxt), after);
+  const std::string no_memory = Gbk("内存不足");
+  for (long k = 1; k <= total; ++k) {
+    std::string out;
+    run(k, &out);
+    const std::string now = *GetFile(kTxt);
+    if (CountOf(out, no_memory) == 0) {
+      EXPECT_BYTES(baseline, out) << "allocation " << k << " of " << total;
+      EXPECT_TRUE(now == after) << "allocation " << k;
+    } else {
+      EXPECT_EQ(CountOf(out, no_memory), 1u) << "allocation " << k << " of " << total;
+      EXPECT_TRUE(now == students || now == after) << "allocation " << k;
+    }
+  }
+}
+
+// The converters are opened once, when a file or a name first needs one,
+// and may be refused then: a load of a UTF-8 file says so once and loads
+// nothing it could not read; an append to a UTF-8 file whose names need
+// converting says so once and writes nothing.
+TEST_F(Allocations, AConverterRefusedIsToldOnceAndTheFileIsAsItWas) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string session;
+    std::string message;
+  } const cases[] = {
+      {"a load", "1001 张伟 1 19 88\n1002 李四 0 20 59\n", "1 4 2 0",
+       Gbk("内存不足，只载入了此前的记录\n")},
+      {"an append",
+       "\xEF\xBB\xBF"
+       "1001 Li 1 19 88\n",
+       MakeList({Gbk("2001 李雷").c_str()}) + "8 2 0", Gbk("内存不足，未追加任何记录\n")},
+  };
+  const std::string zhang = Gbk("张");
+  // The test's own conversions (Gbk, Utf8) are made while none is refused.
+  refuse_converters = true;
+  char probe[8];
+  std::size_t made;
+  const bool opened = charset::Utf8Of(zhang, probe, &made) == charset::Answer::kFound;
+  std::vector<std::pair<std::string, std::optional<std::string>>> got;
+  if (!opened) {
+    for (const Case& c : cases) {
+      PutFile(kTxt, c.file);
+      const std::string out = RunSession(c.session);
+      got.emplace_back(out, GetFile(kTxt));
+    }
+  }
+  refuse_converters = false;
+  if (opened) GTEST_SKIP() << "an earlier test in this process opened the converters";
+  for (std::size_t k = 0; k < got.size(); ++k) {
+    const Case& c = cases[k];
+    const std::string& out = got[k].first;
+    EXPECT_EQ(CountOf(out, Gbk("内存不足")), 1u) << c.what << "\n" << Utf8(out);
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.what << "\n" << Utf8(out);
+    EXPECT_EQ(CountOf(out, Gbk("无法写入")), 0u) << c.what << "\n" << Utf8(out);
+    EXPECT_EQ(got[k].second, c.file) << c.what;
+  }
 }
 
 // A UTF-8 students file, loaded and appended to while allocations fail.
@@ -348,6 +491,21 @@ TEST_F(Allocations, RecordBlocksGoBackWhenTheLastRecordIsGone) {
     RunSession(session);
     EXPECT_LT(held - before, 1 << 20) << session << ": the blocks of 100000 records stay";
   }
+  // A file read twice, as GBK until a character of three bytes says UTF-8:
+  // the records of the first reading go back before the second, and once
+  // the list is destroyed the session holds no more than it must.
+  std::string twice;
+  for (int i = 0; i < 100000; ++i) twice += std::to_string(i) + " é 1 20 80\n";
+  twice += "100000 张伟 1 20 80\n";
+  PutFile(kTxt, twice);
+  const long long before = held;
+  long long destroyed = 0;
+  Turns session;
+  session.turns = {{nullptr, "1 4 7 "}, {[&] { destroyed = held; }, "0\n"}};
+  session.Run();
+  // The block kept for later lists and the numbers kept for an append, 2.7
+  // MiB; the first reading's records would hold 4 MiB more.
+  EXPECT_LT(destroyed - before, 4 << 20) << "the blocks of the first reading's records stay";
 }
 
 // The block kept when the last record of a list is gone, released one by

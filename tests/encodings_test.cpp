@@ -186,6 +186,8 @@ TEST_F(Encodings, WhatCannotBeReadIsRefusedNamingTheLineOrTheEncoding) {
       {"after a byte-order mark, bytes that are no UTF-8",
        kBom + "1001 张伟 1 19 88\n1002 A\xFF\xFE 1 19 80\n", Gbk("学生文件第2行" + not_utf8),
        first},
+      {"after a byte-order mark, a lone 0x80, the first byte past ASCII",
+       kBom + "1001 张伟 1 19 88\n1002 A\x80 1 19 80\n", Gbk("学生文件第2行" + not_utf8), first},
       {"GBK names saved behind a UTF-8 byte-order mark", kBom + Gbk("1001 张伟 1 19 88\n"),
        Gbk("学生文件第1行" + not_utf8), "(no list)"},
       {"behind a mark, a character GBK lacks before bytes that are no UTF-8",
@@ -216,6 +218,25 @@ TEST_F(Encodings, WhatCannotBeReadIsRefusedNamingTheLineOrTheEncoding) {
     EXPECT_BYTES(c.message, LoadMessage(out)) << c.what;
     EXPECT_BYTES(c.rows, LastPrint(out)) << c.what;
   }
+}
+
+// Behind a byte-order mark, a name that does not convert is told as no
+// UTF-8 only when its line is seen to be: should the look back over the file
+// fail, its line is told as that of a name GBK cannot hold.
+TEST_F(Encodings, ALineNotUtf8IsToldOnlyWhenTheFileCouldBeReadAgain) {
+  const std::string not_utf8 = "不是UTF-8编码，文件开头却有UTF-8的BOM标记，只载入了此前的记录\n";
+  const std::string not_gbk = "的姓名含有GBK无法表示的字符，只载入了此前的记录\n";
+  PutFile(kTxt, kBom + "1001 A\xFF 1 19 80\n");
+  long reads;
+  {
+    InjectFaults record;
+    EXPECT_BYTES(Gbk("学生文件第1行" + not_utf8), LoadMessage(RunSession("1 4 0")));
+    reads = CountCalls(record.calls, "read students");
+  }
+  // The look back is the load's last read.
+  InjectFaults fault;
+  fault.Fail("read students", reads);
+  EXPECT_BYTES(Gbk("学生文件第1行" + not_gbk), LoadMessage(RunSession("1 4 0")));
 }
 
 // However the reads cut the file (a byte-order mark, a character, a

@@ -261,6 +261,73 @@ TEST_F(Faults, TheSyncsThatEachSaveNeedsAreMadeAndChecked) {
   }
 }
 
+// Where the journal may not be made (a directory the user may not write),
+// the rows go straight to the file, and the session tells what it tells with
+// a journal: the records appended, none left unsaved.
+TEST_F(Faults, AnAppendWithoutAJournalTellsWhatAnAppendWithOneTells) {
+  const std::string session = MakeList({"7 A", "8 B"}) + "8 2 0";
+  PutFile(kTxt, kOldStudents);
+  const AtTerminal journaled = RunSessionAtTerminal(session);
+  ASSERT_EQ(GetFile(kTxt), kOldStudents + R("7", "A") + R("8", "B"));
+  PutFile(kTxt, kOldStudents);
+  AtTerminal direct;
+  {
+    InjectFaults fault;
+    fault.Fail("open journal", 1, EACCES);
+    direct = RunSessionAtTerminal(session);
+    EXPECT_EQ(CountCalls(fault.calls, "write journal"), 0);
+  }
+  EXPECT_EQ(GetFile(kTxt), kOldStudents + R("7", "A") + R("8", "B"));
+  EXPECT_BYTES(journaled.out, direct.out);
+  EXPECT_BYTES(journaled.status, direct.status);
+  EXPECT_EQ(ListDir(), std::string(kTxt) + " ");
+}
+
+// A journal left by an ended append, met by a load and completed under its
+// lock; should the file's state then not be had, the load stops there as
+// at a file that does not open, and loads nothing.  The rows are in the
+// file all the same.
+TEST_F(Faults, ALoadStopsWhenTheFileCannotBeToldAfterItsJournalIsCompleted) {
+  const std::string journal = CommittedJournal(kOldStudents, MakeList({"7 A"}));
+  // The journal appears once the session has started.
+  auto load = [&](InjectFaults& faults) {
+    PutFile(kTxt, kOldStudents);
+    Turns session;
+    session.turns = {{[&] {
+                        PutFile(kJournal, journal);
+                        faults.calls.clear();
+                      },
+                      "1 4 2 0\n"}};
+    session.Run();
+    return session.screen;
+  };
+  std::vector<std::string> calls;
+  {
+    InjectFaults record;
+    load(record);
+    calls = record.calls;
+  }
+  const std::string completed = *GetFile(kTxt);
+  ASSERT_EQ(completed, kOldStudents + R("7", "A"));
+  // The state asked for first once the journal is gone.
+  long nth = 0;
+  bool removed = false;
+  for (const std::string& call : calls) {
+    if (call == "remove journal") removed = true;
+    if (call != "info students") continue;
+    ++nth;
+    if (removed) break;
+  }
+  ASSERT_TRUE(removed) << ::testing::PrintToString(calls);
+  InjectFaults fault;
+  fault.Fail("info students", nth);
+  const std::string out = load(fault);
+  EXPECT_NE(out.find(kBuildMenu + Gbk("找不到文件\n")), std::string::npos) << Utf8(out);
+  EXPECT_EQ(LastPrint(out), "(no list)");
+  EXPECT_EQ(GetFile(kTxt), completed);
+  EXPECT_EQ(GetFile(kJournal), std::nullopt);
+}
+
 // A file system that cannot sync a directory says so with EINVAL: the
 // names are as durable as it makes them, and nothing failed.
 TEST_F(Faults, ADirectoryThatCannotBeSyncedIsNoFailure) {

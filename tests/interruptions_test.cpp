@@ -116,6 +116,44 @@ TEST_F(Survival, AnEndingSignalWhileTheTemporaryFileExistsWaitsForTheRename) {
   }
 }
 
+// An ending signal raised in the middle of an append or a clear (from the
+// seam, in a child process running a session) takes effect once the
+// command is done: the rows all in the file and no journal left beside it,
+// or the file emptied.  No lock file can be made here, whose holding would
+// hold the signals too: the command holds them itself.
+TEST_F(Survival, AnEndingSignalDuringAnAppendOrAClearWaitsForItsEnd) {
+  struct Case {
+    const char* what;
+    const char* command;
+    os::Role role;
+    os::Call raise_at;
+    std::string after;
+  } const cases[] = {
+      {"an append, at the journal's first write", "8 2 0", os::Role::kJournal, os::Call::kWrite,
+       R("1", "X") + R("2", "A")},
+      {"a clear, at the truncate", "8 3 0", os::Role::kStudents, os::Call::kTruncate, ""},
+  };
+  for (const Case& c : cases) {
+    PutFile(kTxt, R("1", "X"));
+    static const Case* current;
+    current = &c;
+    pid_t pid = fork();
+    if (pid == 0) {
+      os::SetFaultHook([](os::Call call, os::Role role, std::size_t*) {
+        if (role == os::Role::kLockFile && call == os::Call::kOpen) return EACCES;
+        if (role == current->role && call == current->raise_at) raise(SIGTERM);
+        return 0;
+      });
+      RunSession(MakeList({"2 A"}) + current->command);
+      _exit(0);
+    }
+    int status = Wait(pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << c.what << " " << status;
+    EXPECT_EQ(GetFile(kTxt), c.after) << c.what;
+    EXPECT_EQ(ListDir(), std::string(kTxt) + " ") << c.what;
+  }
+}
+
 // Output of a background program, read until `text` shows or time is up.
 bool OutputShows(int fd, const std::string& text, std::string* seen) {
   for (auto until = Clock::now() + std::chrono::seconds(5); Clock::now() < until;) {

@@ -186,6 +186,8 @@ TEST_F(Saves, TheFirstRowsLineBreakIsTheFilesOwn) {
       {"CR LF rows, the last ending in LF", "1 A 1 20 80\r\n2 B 1 20 80\n", R("3", "C")},
       {"CR LF beyond 4096 bytes of one long last line",
        "1 A 1 20 80\r\n2 B 1 20 80" + std::string(5000, ' '), R("3", "C")},
+      {"the LF of a CR LF the first of the last 4096 bytes, the CR before them",
+       "1 A 1 20 80\r\n" + std::string(4095, ' '), CrLf(R("3", "C"))},
   };
   for (const Case& c : cases) {
     PutFile(kTxt, c.file);

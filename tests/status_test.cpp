@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/faults.h"
 #include "support/files.h"
 #include "support/gbk.h"
 #include "support/session.h"
@@ -206,6 +207,21 @@ TEST_F(StatusLines, AFileThatDoesNotOpenIsNamed) {
       << Utf8(got.out);
   EXPECT_BYTES(status::Built(1) + refused::NotRegular(Full(kTxt)) + refused::kListEmpty,
                got.status);
+}
+
+// A file there that fails to open (an I/O error) is named as one that could
+// not be read, the list empty now.
+TEST_F(StatusLines, AFileThatFailsToOpenIsNamedAsNotRead) {
+  PutFile(kTxt, R("1", "A"));
+  AtTerminal got;
+  {
+    InjectFaults fault;
+    fault.Fail("open students");
+    got = RunSessionAtTerminal(MakeList({"1 A"}) + "1 4 0");
+  }
+  EXPECT_NE(got.out.find(kBuildMenu + Gbk("找不到文件\n") + kAsk), std::string::npos)
+      << Utf8(got.out);
+  EXPECT_BYTES(status::Built(1) + status::NotRead(Full(kTxt)), got.status);
 }
 
 // At 0 or at the end of the input, one line when the list's records differ

@@ -24,23 +24,31 @@
 namespace {
 bool frozen = false;
 bool ahead = false;  // stamps an hour ahead of the clock, as a server's may be
+// Stamps of this whole second, as a file system that keeps no parts of a
+// second gives them (0: the real ones).
+time_t whole_second = 0;
+
+bool IsStudentsFile(int fd) {
+  char link[64], path[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = readlink(link, path, sizeof path - 1);
+  const std::string name(path, n > 0 ? static_cast<std::size_t>(n) : 0);
+  const std::string students = "/Student_information.txt";
+  return name.size() >= students.size() &&
+         name.compare(name.size() - students.size(), students.size(), students) == 0;
+}
 }  // namespace
 
 extern "C" int fstat(int fd, struct stat* st) noexcept {
   const int r = fstatat(fd, "", st, AT_EMPTY_PATH);
   if (r == 0 && frozen) st->st_mtim = st->st_ctim = timespec{1, 0};
-  if (r == 0 && ahead) {
-    // The students file only: the lock file beside it, whose stamps tell
-    // the load's time, is this computer's.
-    char link[64], path[4096];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t n = readlink(link, path, sizeof path - 1);
-    const std::string name(path, n > 0 ? static_cast<std::size_t>(n) : 0);
-    const std::string students = "/Student_information.txt";
-    if (name.size() >= students.size() &&
-        name.compare(name.size() - students.size(), students.size(), students) == 0) {
-      st->st_mtim = st->st_ctim = timespec{time(nullptr) + 3600, 0};
-    }
+  // The students file only: the lock file beside it, whose stamps tell the
+  // load's time, is this computer's.
+  if (r == 0 && ahead && IsStudentsFile(fd)) {
+    st->st_mtim = st->st_ctim = timespec{time(nullptr) + 3600, 0};
+  }
+  if (r == 0 && whole_second != 0 && IsStudentsFile(fd)) {
+    st->st_mtim = st->st_ctim = timespec{whole_second, 0};
   }
   return r;
 }
@@ -114,6 +122,29 @@ class UnchangedCheckAheadOfTheClock : public InTempDir {
 };
 
 TEST_F(UnchangedCheckAheadOfTheClock, AFileStampedLaterThanTheLoadIsReadAgain) {
+  const AfterAppend got =
+      AppendAfterLoad(Row(1, "X") + Row(5, "Y"), [] { PutFile(kTxt, Row(1, "X") + Row(6, "Y")); });
+  EXPECT_EQ(got.file, Row(1, "X") + Row(6, "Y") + Row(7, "N") + Row(5, "Y"));
+  EXPECT_TRUE(got.read_again);
+}
+
+// Stamps of whole seconds (FAT's, or those of a file system that keeps no
+// more) cannot tell a change made within two seconds of the load from the
+// load's own, however far the load came after the last write within that
+// second: the append reads the file again, and sees another program's
+// rewrite to the same size.
+class UnchangedCheckInWholeSeconds : public InTempDir {
+ protected:
+  void TearDown() override {
+    whole_second = 0;
+    InTempDir::TearDown();
+  }
+};
+
+TEST_F(UnchangedCheckInWholeSeconds, AFileStampedWithinTwoSecondsOfTheLoadIsReadAgain) {
+  whole_second = time(nullptr);
+  // The load comes well past a coarse clock's tick after the stamp.
+  usleep(30000);
   const AfterAppend got =
       AppendAfterLoad(Row(1, "X") + Row(5, "Y"), [] { PutFile(kTxt, Row(1, "X") + Row(6, "Y")); });
   EXPECT_EQ(got.file, Row(1, "X") + Row(6, "Y") + Row(7, "N") + Row(5, "Y"));
