@@ -51,7 +51,7 @@ done
 # What the quick tests need built, and the quick tests: the GoogleTest suites
 # (Suite.Test names), not the shell tests (packaging, manual pages, clang-tidy
 # and clang-format, tmux, benchmarks), which take minutes.
-targets=(student-records students_tests students_unchanged_check_tests students_allocation_tests
+targets=(student-records students_tests students_unchanged_check_tests students_file_system_names_tests students_allocation_tests
   students_filesystems_tests students_journal_reads_tests)
 quick=(-R '\.')
 
