@@ -102,6 +102,18 @@ if localedef -i zh_CN -f GBK "$work/locale/zh_CN.GBK" > /dev/null 2>&1; then
      < "$work/gbk-input" > "$work/gbk-screen")
   cmp "$work/pipe/Student_information.txt" "$work/gbk/Student_information.txt"
   grep -qF "$(printf '%s' "${rows[0]}" | iconv -f UTF-8 -t GBK)" "$work/gbk-screen"
+  # Nothing is converted there, but a name's escape sequence is still
+  # neutralised on the way to the screen.
+  mkdir "$work/gbk-escape"
+  printf '1 A\033]0;hi\007Z 1 20 80\n' > "$work/gbk-escape/Student_information.txt"
+  printf '1 4 2 0\n' > "$work/gbk-escape-input"
+  (cd "$work/gbk-escape" && LOCPATH="$work/locale" LC_ALL=zh_CN.GBK script -qec "$prog" /dev/null \
+     < "$work/gbk-escape-input" > "$work/gbk-escape-screen")
+  grep -qF 'A?]0;hi?Z' "$work/gbk-escape-screen"
+  if grep -qF "$(printf '\033]0;hi')" "$work/gbk-escape-screen"; then
+    echo "a name's escape sequence reached a GBK terminal"
+    exit 1
+  fi
   # An argument refused in a GBK locale is shown as it came, a byte that is
   # no GBK included.
   arg=$(printf -- '--\xD5\xC5\xFF')
