@@ -114,6 +114,17 @@ if localedef -i zh_CN -f GBK "$work/locale/zh_CN.GBK" > /dev/null 2>&1; then
     echo "a name's escape sequence reached a GBK terminal"
     exit 1
   fi
+  # And a spreadsheet's name, in the line an import ends with.
+  mkdir "$work/gbk-import"
+  sheet=$(printf 'a\033]0;hi\007.csv')
+  printf '1,A,1,20,80\n' > "$work/gbk-import/$sheet"
+  (cd "$work/gbk-import" && LOCPATH="$work/locale" LC_ALL=zh_CN.GBK \
+     script -qec "$prog --import '$sheet'" /dev/null < /dev/null > "$work/gbk-import-screen")
+  grep -qF 'a?]0;hi?.csv' "$work/gbk-import-screen"
+  if grep -qF "$(printf '\033]0;hi')" "$work/gbk-import-screen"; then
+    echo "a spreadsheet's name reached a GBK terminal with its escape sequence"
+    exit 1
+  fi
   # An argument refused in a GBK locale is shown as it came, a byte that is
   # no GBK included.
   arg=$(printf -- '--\xD5\xC5\xFF')
