@@ -184,6 +184,9 @@ TEST_F(TemporaryFiles, AFileWithoutANameThatCannotBeLinkedIsMadeUnderAName) {
     EXPECT_EQ(ListDir(), std::string(kCsv) + " ") << c.what;
     EXPECT_EQ(CountCalls(faults.calls, "open export-temp"), c.opens) << c.what;
     EXPECT_EQ(CountCalls(faults.calls, "link export-temp"), c.links) << c.what;
+    // The name became the export's: nothing is removed by it afterwards,
+    // which could be a file someone else made there since.
+    EXPECT_EQ(CountCalls(faults.calls, "remove export-temp"), 0) << c.what;
   }
 }
 
