@@ -68,6 +68,20 @@ TEST_F(ExportPermissions, TheExportKeepsTheOldFilesPermissionBits) {
   EXPECT_EQ(GetFile(kCsv), R("1", "A"));
 }
 
+// A first export has the bits of any new file, what the umask leaves of
+// read and write for all, as a program that made it by opening it would.
+TEST_F(ExportPermissions, AFirstExportHasTheBitsTheUmaskLeaves) {
+  for (mode_t mask : {022, 027}) {
+    std::remove(kCsv);
+    const mode_t before = umask(mask);
+    RunSession(MakeList({"1 A"}) + "8 1 0");
+    umask(before);
+    struct stat st;
+    ASSERT_EQ(stat(kCsv, &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask) << std::oct << mask;
+  }
+}
+
 // A user's own export made read-only stays as it is, although the directory
 // would let a new file be renamed over it: as a program that opened it for
 // writing would be refused.
@@ -164,6 +178,39 @@ TEST_F(ExportInPlace, ARewriteInPlaceWhoseSyncFailsSaysSo) {
   }
   EXPECT_NE(out.find(kFileMenu + in_place_failed + kAsk), std::string::npos) << Utf8(out);
   EXPECT_EQ(ListDir(), std::string(kCsv) + " other-name ");
+}
+
+// A rewrite in place that fails at the start or at the end says which, and
+// no line says it wrote: emptied it could not be, so it is as it was; not
+// synced, it may be incomplete.
+TEST_F(ExportInPlace, ARewriteInPlaceThatFailsSaysSoAndNoMore) {
+  const std::string in_place_failed =
+      Gbk("写入文件Student_information.csv时出错，该文件可能不完整\n");
+  struct Case {
+    const char* fault;
+    std::string line;
+    bool unchanged;
+  } const cases[] = {
+      {"truncate export", kExportFailed, true},
+      {"sync export", in_place_failed, false},
+  };
+  for (const Case& c : cases) {
+    PutFile(kCsv, kOldExport);
+    std::remove("other-name");
+    ASSERT_EQ(link(kCsv, "other-name"), 0);
+    AtTerminal got;
+    {
+      InjectFaults fault;
+      fault.Fail(c.fault);
+      got = RunSessionAtTerminal(MakeList({"1 A"}) + "8 1 0");
+    }
+    EXPECT_NE(got.out.find(kFileMenu + c.line + kAsk), std::string::npos)
+        << c.fault << Utf8(got.out);
+    EXPECT_EQ(got.status.find(Gbk("行写入")), std::string::npos) << c.fault << Utf8(got.status);
+    if (c.unchanged) {
+      EXPECT_EQ(GetFile(kCsv), kOldExport) << c.fault;
+    }
+  }
 }
 
 // A file with a second link that then cannot be opened for the rewrite
