@@ -249,6 +249,50 @@ TEST_F(Journal, ASpentJournalThatCannotBeRemovedNamesAnOwnerWithoutANameByNumber
   EXPECT_NE(GetFile(kTxt), kOldStudents) << "completed";
 }
 
+// A journal that cannot be completed now stays, and so does the file: an
+// append or a clear then changes nothing, while a load still reads.
+TEST_F(Journal, AJournalThatCannotBeCompletedKeepsTheFileFromChanges) {
+  const std::string journal = CommittedJournal(kOldStudents, TypedList(3));
+  for (const char* command : {"8 2 0", "8 3 0"}) {
+    PutFile(kTxt, kOldStudents);
+    PutFile(kJournal, journal);
+    std::string out;
+    {
+      InjectFaults fault;
+      // Each rule fails the first call the rules before it let through.
+      for (int i = 0; i < 8; ++i) fault.Fail("write students");
+      out = RunSession(TypedList(5) + command);
+    }
+    EXPECT_EQ(GetFile(kTxt), kOldStudents) << command << Utf8(out);
+    EXPECT_TRUE(GetFile(kJournal).has_value()) << command;
+  }
+}
+
+// A journal of the format before it (its magic word, the file's old length,
+// the rows' length and a check word of the two, then the rows), as an
+// earlier build left it: complete, it is applied; with another check word
+// it stood for an append that had not touched the file, and goes.
+TEST_F(Journal, AJournalOfTheFormatBeforeIsAppliedOnlyWhenWhole) {
+  const std::string rows = R("2", "N") + R("3", "N");
+  const std::string head = std::string("SRJOURN1") + std::string("\x2C\0\0\0\0\0\0\0", 8) +
+                           std::string("\x58\0\0\0\0\0\0\0", 8);
+  struct Case {
+    const char* what;
+    std::string check;
+    std::string file_after;
+  } const cases[] = {
+      {"whole", std::string("\x91\xA9\x46\x4A\x83\x88\xB8\xB1", 8), kOldStudents + rows},
+      {"another check word", std::string("\x90\xA9\x46\x4A\x83\x88\xB8\xB1", 8), kOldStudents},
+  };
+  for (const Case& c : cases) {
+    PutFile(kJournal, head + c.check + rows);
+    PutFile(kTxt, kOldStudents);
+    RunSession("0");
+    EXPECT_EQ(GetFile(kTxt), c.file_after) << c.what;
+    EXPECT_EQ(GetFile(kJournal), std::nullopt) << c.what;
+  }
+}
+
 // Journals as this format has them on disk, byte for byte: the header (its
 // magic word and the file's old length, 44), the rows, and the trailer (its
 // magic word, the rows' length, their sum and the check word).  The rows of
