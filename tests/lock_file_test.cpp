@@ -83,6 +83,11 @@ TEST_F(LockFiles, ALockWhoseHolderIsGoneIsRemovedWithALine) {
       {"one without a blank after the host", "far-away\n", 0, StaleLine("?", "?")},
       {"one whose host is longer than a host's name", std::string(280, 'h') + " 4242\n", 11 * 60,
        StaleLine("?", "?")},
+      {"the largest number, which no process of this computer has", Host() + " 4294967295\n", 0,
+       StaleLine(Host(), "4294967295")},
+      {"a number of 33 bits", Host() + " 4294967296\n", 0, StaleLine("?", "?")},
+      {"a number of 65 bits, one when cut to 64", Host() + " 18446744073709551617\n", 0,
+       StaleLine("?", "?")},
   };
   for (const Case& c : cases) {
     // Found at the start, and found by a command (another session was

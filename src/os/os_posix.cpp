@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 
 #include "os/os.h"
 #include "os/seam.h"
@@ -121,8 +122,11 @@ bool HostName(char* out, std::size_t cap) {
 }
 
 bool ProcessAlive(uint32_t pid) {
+  // A number beyond pid_t's would reach kill as a negative one, which asks
+  // after a whole group of processes (-1: every one) instead of a process.
+  if (pid == 0 || pid > static_cast<uint32_t>(std::numeric_limits<pid_t>::max())) return false;
   // EPERM: it runs, as another user.
-  return pid != 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 bool UserName(uint32_t uid, char* out, std::size_t cap) {
