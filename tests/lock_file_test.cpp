@@ -86,6 +86,9 @@ TEST_F(LockFiles, ALockWhoseHolderIsGoneIsRemovedWithALine) {
       {"the largest number, which no process of this computer has", Host() + " 4294967295\n", 0,
        StaleLine(Host(), "4294967295")},
       {"a number of 33 bits", Host() + " 4294967296\n", 0, StaleLine("?", "?")},
+      {"no number after the blank", Host() + " \n", 0, StaleLine("?", "?")},
+      {"a number longer than any, in leading zeros", "far-away " + std::string(200, '0') + "42\n",
+       11 * 60, StaleLine("?", "?")},
       {"a number of 65 bits, one when cut to 64", Host() + " 18446744073709551617\n", 0,
        StaleLine("?", "?")},
   };

@@ -44,11 +44,15 @@ Seen ReadHolder(const char* path, Holder* h) {
   uint64_t process = 0;
   const char* p = space + 1;
   for (; *p >= '0' && *p <= '9' && process <= 0xFFFFFFFFu; ++p) process = process * 10 + (*p - '0');
-  if (p == space + 1 || *p != '\n' || process > 0xFFFFFFFFu) return Seen::kUnknown;
+  // Leading zeros keep the number small but not its text, which must fit.
+  const auto digits = static_cast<std::size_t>(p - space - 1);
+  if (digits == 0 || digits >= sizeof h->pid || *p != '\n' || process > 0xFFFFFFFFu) {
+    return Seen::kUnknown;
+  }
   std::memcpy(h->host, text, static_cast<std::size_t>(space - text));
   h->host[space - text] = '\0';
-  std::memcpy(h->pid, space + 1, static_cast<std::size_t>(p - space - 1));
-  h->pid[p - space - 1] = '\0';
+  std::memcpy(h->pid, space + 1, digits);
+  h->pid[digits] = '\0';
   h->process = static_cast<uint32_t>(process);
   return Seen::kHolder;
 }
