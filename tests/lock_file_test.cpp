@@ -237,6 +237,20 @@ TEST_F(LockFiles, AStaleExportLockBesideARefusedNameIsLeftAtTheStart) {
 // In a directory others may write, another user's lock is none of the
 // user's sessions (nobody else writes the user's files there): it stops
 // nothing and is left as it is.
+// What is no file at the lock's name (a directory someone made there) names
+// no holder and cannot be removed: the command goes on, locked by flock
+// alone, and leaves it.
+TEST_F(LockFiles, ADirectoryAtTheLocksNameLeavesTheCommandToFlockAlone) {
+  PutFile(kTxt, R("1", "A"));
+  ASSERT_EQ(mkdir(kLock, 0755), 0);
+  RunSession(MakeList({"2 B"}) + "8 2 0");
+  EXPECT_EQ(GetFile(kTxt), R("1", "A") + R("2", "B"));
+  struct stat st;
+  ASSERT_EQ(stat(kLock, &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  rmdir(kLock);
+}
+
 TEST_F(LockFiles, AnotherUsersLockInASharedDirectoryStopsNothing) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root, to act as two users";
   EnterSharedDirectory();
