@@ -151,6 +151,35 @@ TEST_F(UnchangedCheckInWholeSeconds, AFileStampedWithinTwoSecondsOfTheLoadIsRead
   EXPECT_TRUE(got.read_again);
 }
 
+// Between one and two seconds before the load is within those two seconds
+// still.
+TEST_F(UnchangedCheckInWholeSeconds, AFileStampedTheSecondBeforeTheLoadIsReadAgain) {
+  // Early in a second, so that the load comes well within the next one.
+  timespec now;
+  do {
+    usleep(10000);
+    clock_gettime(CLOCK_REALTIME, &now);
+  } while (now.tv_nsec > 500000000);
+  whole_second = now.tv_sec - 1;
+  const AfterAppend got =
+      AppendAfterLoad(Row(1, "X") + Row(5, "Y"), [] { PutFile(kTxt, Row(1, "X") + Row(6, "Y")); });
+  EXPECT_EQ(got.file, Row(1, "X") + Row(6, "Y") + Row(7, "N") + Row(5, "Y"));
+  EXPECT_TRUE(got.read_again);
+}
+
+// Stamps well before the load tell the file unchanged, but not when another
+// file, of the same size and stamps, has taken its name: the append reads
+// that one.
+TEST_F(UnchangedCheckInWholeSeconds, AnotherFileOfTheSameSizeAndStampsAtTheNameIsReadAgain) {
+  whole_second = time(nullptr) - 10;
+  const AfterAppend got = AppendAfterLoad(Row(1, "X") + Row(5, "Y"), [] {
+    PutFile("other", Row(1, "X") + Row(6, "Y"));
+    ASSERT_EQ(rename("other", kTxt), 0);
+  });
+  EXPECT_EQ(got.file, Row(1, "X") + Row(6, "Y") + Row(7, "N") + Row(5, "Y"));
+  EXPECT_TRUE(got.read_again);
+}
+
 class UnchangedCheckOnTheRealClock : public InTempDir {};
 
 // Rewritten in place to the same size and given back its modification time,
