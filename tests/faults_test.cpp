@@ -329,6 +329,26 @@ TEST_F(Faults, ALoadStopsWhenTheFileCannotBeToldAfterItsJournalIsCompleted) {
 }
 
 // A file system that cannot sync a directory says so with EINVAL: the
+
+// An append that made the students file and then could not write its rows
+// leaves no file behind: as if it had never run, with the line that says
+// the file could not be made.
+TEST_F(Faults, AnAppendThatMadeTheFileAndFailsLeavesNone) {
+  for (const char* call : {"write students", "sync students"}) {
+    std::remove(kTxt);
+    std::string out;
+    {
+      InjectFaults fault;
+      fault.Fail(call);
+      out = RunSession(MakeList({"2 A"}) + "8 2 0");
+    }
+    EXPECT_NE(
+        out.find(kFileMenu + Gbk("无法创建文件Student_information.txt，未追加任何记录\n") + kAsk),
+        std::string::npos)
+        << call << Utf8(out);
+    EXPECT_EQ(GetFile(kTxt), std::nullopt) << call;
+  }
+}
 // names are as durable as it makes them, and nothing failed.
 TEST_F(Faults, ADirectoryThatCannotBeSyncedIsNoFailure) {
   for (const char* command : {"8 1 0", "8 2 0"}) {
