@@ -328,8 +328,6 @@ TEST_F(Faults, ALoadStopsWhenTheFileCannotBeToldAfterItsJournalIsCompleted) {
   EXPECT_EQ(GetFile(kJournal), std::nullopt);
 }
 
-// A file system that cannot sync a directory says so with EINVAL: the
-
 // An append that made the students file and then could not write its rows
 // leaves no file behind: as if it had never run, with the line that says
 // the file could not be made.
@@ -349,6 +347,8 @@ TEST_F(Faults, AnAppendThatMadeTheFileAndFailsLeavesNone) {
     EXPECT_EQ(GetFile(kTxt), std::nullopt) << call;
   }
 }
+
+// A file system that cannot sync a directory says so with EINVAL: the
 // names are as durable as it makes them, and nothing failed.
 TEST_F(Faults, ADirectoryThatCannotBeSyncedIsNoFailure) {
   for (const char* command : {"8 1 0", "8 2 0"}) {
