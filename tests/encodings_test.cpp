@@ -210,6 +210,10 @@ TEST_F(Encodings, WhatCannotBeReadIsRefusedNamingTheLineOrTheEncoding) {
        Gbk("Student_information.txt是UTF-16 "
            "BE编码，无法载入，请用编辑器将其另存为UTF-8或GBK编码\n"),
        "(no list)"},
+      {"the first byte of a UTF-16 mark without the second", "\xFF\x41 1 20 80\n",
+       Gbk("学生文件第1行无法读取，只载入了此前的记录\n"), "(no list)"},
+      {"the other mark's first byte without its second", "\xFE\x41 1 20 80\n",
+       Gbk("学生文件第1行无法读取，只载入了此前的记录\n"), "(no list)"},
   };
   for (const Case& c : cases) {
     // Whatever the list was before, a load replaces it.
@@ -237,6 +241,19 @@ TEST_F(Encodings, ALineNotUtf8IsToldOnlyWhenTheFileCouldBeReadAgain) {
   InjectFaults fault;
   fault.Fail("read students", reads);
   EXPECT_BYTES(Gbk("学生文件第1行" + not_gbk), LoadMessage(RunSession("1 4 0")));
+}
+
+// The look back that finds the line that is no UTF-8 reads the file in
+// pieces: a character cut by the end of one is whole in the next.
+TEST_F(Encodings, TheLineNotUtf8IsFoundPastACharacterCutBetweenReads) {
+  std::string file = kBom;
+  for (int i = 0; i < 5461; ++i) file += "1 A 1 20 80\n";
+  // The look back starts after the mark: 张 stands across its first 64 KiB.
+  file += "12 张 1 20 80\n2 A\xFF 1 20 80\n";
+  PutFile(kTxt, file);
+  EXPECT_BYTES(
+      Gbk("学生文件第5463行不是UTF-8编码，文件开头却有UTF-8的BOM标记，只载入了此前的记录\n"),
+      LoadMessage(RunSession("1 4 0")));
 }
 
 // However the reads cut the file (a byte-order mark, a character, a
