@@ -76,6 +76,10 @@ TEST(RecordRow, LaysOutColumnsAsTheTableShows) {
        "-999999         E        1        5     5.00\n"},
       {"one place more", Record(-100000, "ABCDEFGHIJ", 0, -100000, -100.0f),
        "-100000 ABCDEFGHIJ        0   -100000   -100.00\n"},
+      {"the fewest of seven digits, and the most", Record(1000000, "F", 0, 9999999, 6),
+       "1000000         F        0   9999999     6.00\n"},
+      {"the fewest of eight digits", Record(10000000, "G", 0, 0, 7),
+       "10000000         G        0        0     7.00\n"},
   };
   for (const RowCase& c : cases) {
     EXPECT_EQ(RowOf(c.record), c.row) << c.what;
