@@ -1,8 +1,6 @@
 // The journal of an append, as the next session finds it: completed when
 // the students file is as the append left it, left alone with a message when
 // it does not match, removed when it was never committed.
-#include <pwd.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -227,26 +225,6 @@ TEST_F(Journal, ANameTakenWhenTheJournalIsMadeStopsTheAppend) {
   EXPECT_NE(out.find(kFileMenu + kUntrustedNotAppended + kAsk), std::string::npos) << Utf8(out);
   EXPECT_EQ(GetFile(kTxt), kOldStudents);
   EXPECT_EQ(CountCalls(fault.calls, "write students"), 0);
-}
-
-// A spent journal that cannot be removed names whom to ask: the owner of its
-// directory, by number where the user database has no name for them.
-TEST_F(Journal, ASpentJournalThatCannotBeRemovedNamesAnOwnerWithoutANameByNumber) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give the directory another owner";
-  constexpr unsigned kNobodyKnown = 4242;
-  ASSERT_EQ(getpwuid(kNobodyKnown), nullptr) << "a user of that number exists here";
-  ASSERT_EQ(chown(".", kNobodyKnown, kNobodyKnown), 0);
-  PutFile(kTxt, kOldStudents);
-  PutFile(kJournal, CommittedJournal(kOldStudents, TypedList(3)));
-  std::string out;
-  {
-    InjectFaults fault;
-    fault.Fail("remove journal");
-    out = RunSession("0");
-  }
-  EXPECT_EQ(CountOf(out, SpentJournal(kJournal, ".", std::to_string(kNobodyKnown))), 1u)
-      << Utf8(out);
-  EXPECT_NE(GetFile(kTxt), kOldStudents) << "completed";
 }
 
 // A journal that cannot be completed now stays, and so does the file: an

@@ -2,6 +2,7 @@
 // journal is applied or removed only when the user, the file's owner or the
 // group that may write the file could have made it: in a shared directory
 // anyone may leave a file at its name.  Acting as other users needs root.
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -359,6 +360,26 @@ TEST_F(SharedDirectoryJournals, ASpentJournalThatCannotBeRemovedStopsOnlyAppends
   EXPECT_EQ(GetFile(journal)->size(), 16u) << "cut to its header, it stands for no rows";
   // The next session tells it once again.
   EXPECT_EQ(CountOf(RunAs(kA, "1 4 0").out, told), 1u);
+}
+
+// A spent journal that cannot be removed names whom to ask: the owner of its
+// directory, by number where the user database has no name for them.
+TEST_F(JournalTrust, ASpentJournalThatCannotBeRemovedNamesAnOwnerWithoutANameByNumber) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give the directory another owner";
+  constexpr unsigned kNobodyKnown = 4242;
+  ASSERT_EQ(getpwuid(kNobodyKnown), nullptr) << "a user of that number exists here";
+  ASSERT_EQ(chown(".", kNobodyKnown, kNobodyKnown), 0);
+  PutFile(kTxt, kOldStudents);
+  PutFile(kJournal, CommittedJournal(kOldStudents, TypedList(3)));
+  std::string out;
+  {
+    InjectFaults fault;
+    fault.Fail("remove journal");
+    out = RunSession("0");
+  }
+  EXPECT_EQ(CountOf(out, SpentJournal(kJournal, ".", std::to_string(kNobodyKnown))), 1u)
+      << Utf8(out);
+  EXPECT_NE(GetFile(kTxt), kOldStudents) << "completed";
 }
 
 }  // namespace
