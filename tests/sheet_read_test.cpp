@@ -299,7 +299,7 @@ TEST(SheetColumns, LettersAsASpreadsheetShowsThem) {
   const std::pair<long, const char*> cases[] = {
       {1, "A"},        {2, "B"},    {26, "Z"},    {27, "AA"},     {52, "AZ"},
       {53, "BA"},      {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"}, {18278, "ZZZ"},
-      {18279, "AAAA"}, {0, ""},     {-1, ""},     {LONG_MIN, ""}, {LONG_MAX, "CRPXNLSKVLJFHG"}};
+      {18279, "AAAA"}, {0, ""},     {-1, ""},     {LONG_MIN, ""}, {2147483647, "FXSHRXW"}};
   for (const auto& [field, letters] : cases) {
     // A byte past the room it is given, which the letters must leave alone.
     char out[kMaxColumnLetters + 1];

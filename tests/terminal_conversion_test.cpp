@@ -282,7 +282,8 @@ TEST(TerminalOutputPieces, AFailedWriteIsReportedThoughTheRestOfThePieceGetsThro
   for (std::size_t length : {5000, 4097}) {
     FailsFirst f;
     TerminalOutput out(FailsFirst::Write, &f);
-    ASSERT_TRUE(out.Open("UTF-32"));
+    // Windows converts to no UTF-32.
+    if (!out.Open("UTF-32")) GTEST_SKIP() << "the system converts to no UTF-32";
     const std::string text(length, 'x');
     EXPECT_FALSE(TerminalOutput::Write(&out, text.data(), text.size())) << length;
     EXPECT_GE(f.writes, 2) << length;
