@@ -111,18 +111,25 @@ extern "C" iconv_t iconv_open(const char* to, const char* from) {
 
 namespace {
 
-// The session's output; `fail` is the allocation to refuse (0: none).
-// Returns the number of allocations the session made.
-long RunCounted(const std::string& input, long fail, std::string* out) {
+// The session's output, and with `status` its status lines, as a terminal
+// shows them; `fail` is the allocation to refuse (0: none).  Returns the
+// number of allocations the session made.
+long RunCounted(const std::string& input, long fail, std::string* out,
+                std::string* status = nullptr) {
   Console io(input);
-  io.out.Reserve(1 << 24);  // the test's own buffer must not allocate meanwhile
+  io.out.Reserve(1 << 24);  // the test's own buffers must not allocate meanwhile
+  Output said;
+  said.Reserve(1 << 16);
+  if (status != nullptr) io.status = &said;
   calls = 0;
   fail_at = fail;
   counting = true;
   RunMenu(io);
   io.out.Flush();
+  said.Flush();
   counting = false;
   *out = io.out.collected();
+  if (status != nullptr) *status = said.collected();
   return calls;
 }
 
@@ -210,20 +217,9 @@ TEST_F(Allocations, TheTableOfABuildsNumbersOnlyCostsItsLine) {
   for (int i = 1; i <= 300; ++i) session += std::to_string(i) + " N 1 20 80\n";
   session += "1 Again 1 20 80\n0\n2 0";
   auto run = [&](long fail, std::string* status) {
-    Console io(session);
-    io.out.Reserve(1 << 24);
-    Output said;
-    said.Reserve(1 << 16);
-    io.status = &said;
-    calls = 0;
-    fail_at = fail;
-    counting = true;
-    RunMenu(io);
-    io.out.Flush();
-    said.Flush();
-    counting = false;
-    *status = said.collected();
-    return std::make_pair(calls, io.out.collected());
+    std::string out;
+    const long made = RunCounted(session, fail, &out, status);
+    return std::make_pair(made, out);
   };
   std::string all_said;
   const auto [total, baseline] = run(0, &all_said);
@@ -266,20 +262,8 @@ TEST_F(Allocations, TellingWhatAnAppendSkippedMayMeetAnyAllocationFailing) {
   auto run = [&](long fail, std::string* out) {
     PutFile(kTxt, students);
     WaitPastTheStampsResolution();
-    Console io(session);
-    io.out.Reserve(1 << 24);
-    Output said;
-    said.Reserve(1 << 16);
-    io.status = &said;
-    calls = 0;
-    fail_at = fail;
-    counting = true;
-    RunMenu(io);
-    io.out.Flush();
-    said.Flush();
-    counting = false;
-    *out = io.out.collected();
-    return calls;
+    std::string said;
+    return RunCounted(session, fail, out, &said);
   };
   std::string baseline;
   const long total = run(0, &baseline);
