@@ -27,6 +27,8 @@ const char* const kRows[] = {
     "2026001001,张伟,1,19,88.5",
     "2147483647,李,0,20,100",
     "-2147483648,Li,-1,-20,0.5",
+    "-2147483649,Li,1,1,1",
+    "18446744073709551621,Li,1,1,1",
     "+7,Li,+1,+19,+3",
     "0000000001,Li,01,0019,007.50",
     "9999999999,Li,1,1,1",
@@ -56,13 +58,25 @@ const char* const kRows[] = {
     "1,Li,,1,1",
     "1,Li,1,1",
     "1,Li\x7F,1,1,1",
+    "1,Li\x7F,1,1,1,1",
+    "1,Li　,1,1,1",
     "12,Li,1,1,1,",
     "123456789,Li,1,1,1",
     "1,Li,1,1,1\r3,Wang,1,1,1",
+    "1,Li,1,1,1,x\r3,Wang,1,1,1",
+    "1,Li,1,1,1,x\n2,Wang,1,1,1,y\r",
     "1,Li,1,1,1,\"a\nb\"",
     "1,Li Ming,1,1,1",
     "1, Li,1,1,1",
     "1,Li\t,1,1,1",
+};
+
+// Rows under a header whose columns are not in the record row's order,
+// which the straight reading takes field by field, the age last.
+const std::string kAgeLastHeader = "学号,姓名,性别,成绩,年龄\n";
+const char* const kAgeLastRows[] = {
+    "1,Li,1,80,19",           "1,Li,1,80,7",    "1,Li,1,80,19,x", "1,Li,1,80,7,x", "1,Li,1,80,19x",
+    "1,Li,1,80,2147483647,x", "1,Li,1,80,19\r", ",Li,1,80,19",
 };
 
 // Bytes that are no UTF-8, which make the file GBK.
@@ -91,13 +105,20 @@ TEST_F(SheetPlainRows, MakeWhatTheCellReadersMake) {
     cases.push_back({Gbk(utf8), Gbk(kHeader), "GBK"});
   }
   for (const char* gbk : kGbkOnlyRows) cases.push_back({gbk, Gbk(kHeader), "GBK"});
+  for (const char* utf8 : kAgeLastRows) {
+    cases.push_back({utf8, kAgeLastHeader, "UTF-8, the age last"});
+    cases.push_back({Gbk(utf8), Gbk(kAgeLastHeader), "GBK, the age last"});
+  }
   for (const Case& c : cases) {
     const SheetRead alone = ReadSheetBytes(c.header + c.row + "\n");
     const SheetRead among = ReadSheetBytes(c.header + Filler(3) + c.row + "\n" + Filler(20));
     const std::string what = Utf8(c.row) + " in " + c.what;
     EXPECT_EQ(among.reading.fault, alone.reading.fault) << what;
     if (alone.reading.fault == SheetFault::kNone) {
-      std::vector<std::string> want(3, "2026001001|Wang|0|18|75");
+      // The filler's record as the header's columns read it.
+      const std::vector<std::string> filler = ReadSheetBytes(c.header + Filler(1)).records;
+      ASSERT_EQ(filler.size(), 1u) << what;
+      std::vector<std::string> want(3, filler[0]);
       want.insert(want.end(), alone.records.begin(), alone.records.end());
       want.resize(want.size() + 20, want[0]);
       EXPECT_EQ(among.records, want) << what;
