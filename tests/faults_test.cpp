@@ -6,12 +6,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/heap.h"
+#include "console/console.h"
+#include "console/output.h"
 #include "list/node.h"
+#include "sheet/sheet_commands.h"
 #include "support/faults.h"
 #include "support/files.h"
 #include "support/gbk.h"
@@ -374,6 +379,85 @@ TEST_F(Faults, ClearingReportsAFailedTruncateSyncOrClose) {
     std::string out = RunSession("8 3 0");
     EXPECT_NE(out.find(kFileMenu + failed + kAsk), std::string::npos) << call << Utf8(out);
   }
+}
+
+// An import that meets a failing file call either says what it added, or,
+// when only the count of its skipped rows could not be had, that it added
+// the numbers the file lacked; or adds nothing and says why.  The sheet is
+// read whole and closed before the students file is opened: it is not held
+// open through the append.
+TEST_F(Faults, AnImportSaysWhatItAddedWhateverFileCallFails) {
+  PutFile("class.csv", "学号,姓名,性别,年龄,成绩\n1,Li,1,19,80\n7,Wang,1,20,80\n");
+  const std::string added = kOldStudents + R("7", "Wang");
+  const std::string told =
+      Gbk("已从class.csv向Student_information."
+          "txt加入1条记录，跳过1行：学号1在学生文件中已有不同的记录，"
+          "未改动\n");
+  const std::string untold =
+      Gbk("已从class.csv向Student_information."
+          "txt加入学号还不在其中的记录；内存不足，无法细数加入和跳过的"
+          "行\n");
+  struct Import {
+    int status;
+    std::string out;
+    std::string err;
+    std::optional<std::string> students;
+  };
+  auto import = [] {
+    Import got;
+    {
+      Console io("");
+      Output out;
+      got.status = ImportSheet(io, out, "class.csv");
+      io.out.Flush();
+      out.Flush();
+      got.out = out.collected();
+      got.err = io.out.collected();
+    }
+    got.students = GetFile(kTxt);
+    // What a failure left behind (a journal to complete) is not the next
+    // import's to meet.
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      if (entry.path().filename() != "class.csv") std::filesystem::remove_all(entry.path());
+    }
+    return got;
+  };
+  std::vector<std::string> calls;
+  {
+    PutFile(kTxt, kOldStudents);
+    InjectFaults record;
+    const Import whole = import();
+    calls = record.calls;
+    EXPECT_EQ(whole.status, 0);
+    EXPECT_BYTES(told, whole.out);
+    EXPECT_EQ(whole.err, "");
+    EXPECT_TRUE(whole.students == added);
+  }
+  EXPECT_EQ(CountCalls(calls, "close sheet", "open students"), 1);
+  EXPECT_EQ(CountCalls(calls, "read sheet", "close sheet"), CountCalls(calls, "read sheet"));
+  std::map<std::string, long> seen;
+  long untold_seen = 0;
+  for (const std::string& call : calls) {
+    const long nth = ++seen[call];
+    const std::string what = call + " #" + std::to_string(nth);
+    PutFile(kTxt, kOldStudents);
+    Import got;
+    {
+      InjectFaults fault;
+      fault.Fail(call, nth);
+      got = import();
+    }
+    if (got.status == 0) {
+      EXPECT_TRUE(got.out == told || got.out == untold) << what << ": " << Utf8(got.out);
+      EXPECT_EQ(got.err, "") << what;
+      EXPECT_TRUE(got.students == added) << what;
+      if (got.out == untold) ++untold_seen;
+    } else {
+      EXPECT_EQ(got.out, "") << what;
+      EXPECT_EQ(CountOf(got.err, "\n"), 1u) << what << ": " << Utf8(got.err);
+    }
+  }
+  EXPECT_GT(untold_seen, 0) << "no failure left the skipped rows uncounted";
 }
 
 }  // namespace

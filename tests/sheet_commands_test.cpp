@@ -225,6 +225,8 @@ TEST_F(SheetCommands, ARefusedRowAddsNothingAndSaysWhereAndWhy) {
       {kHeader + good + "2,一二三四五六七八九十,1,19,80\n",
        "第3行B列（姓名）超过19个字节（GBK编码，一个汉字两个字节）"},
       {kHeader + good + "2,张😀,1,19,80\n", "第3行B列（姓名）中有GBK无法表示的字符"},
+      {kHeader + good + "2,李" + std::string(1, '\0') + "娜,1,19,80\n",
+       "第3行B列（姓名）中有零字节"},
       {kHeader + good + "99999999999,李娜,1,19,80\n", "第3行A列（学号）超出范围"},
       {kHeader + good + "2,李娜,男,19,80\n", "第3行C列（性别）不是数字"},
       {kHeader + good + "2,李娜,1,十九,80\n", "第3行D列（年龄）不是数字"},

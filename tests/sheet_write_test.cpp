@@ -24,6 +24,10 @@ namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 TEST(SheetWriting, WritesTheFieldsAsTheRecordRowShowsThem) {
+  // A name that fills its 20 bytes has no terminating zero: it ends there,
+  // not at whatever the record holds after it.
+  node full = Record(15, "", 1, 1, 1);
+  std::memset(full.name, 'n', kNameSize);
   node* list = ListOf({
       Record(2026001001, Gbk("张伟"), 1, 19, 88.5f),
       Record(7, "=Li", 3, -5, -3.25f),
@@ -40,6 +44,8 @@ TEST(SheetWriting, WritesTheFieldsAsTheRecordRowShowsThem) {
       // No name at all gets no mark, whatever name came before it.
       Record(12, "=y", 1, 1, 1),
       Record(13, "", 1, 1, 1),
+      Record(14, "\rx", 1, 1, 1),
+      full,
   });
   EXPECT_BYTES(
       "\xEF\xBB\xBF"
@@ -57,7 +63,9 @@ TEST(SheetWriting, WritesTheFieldsAsTheRecordRowShowsThem) {
       "10,'\tx,1,1,0.12\r\n"
       "11,O'Neil,1,1,1.00\r\n"
       "12,'=y,1,1,1.00\r\n"
-      "13,,1,1,1.00\r\n",
+      "13,,1,1,1.00\r\n"
+      "14,\"'\rx\",1,1,1.00\r\n"
+      "15,nnnnnnnnnnnnnnnnnnnn,1,1,1.00\r\n",
       SheetBytes(list));
   FreeList(list);
   EXPECT_BYTES("\xEF\xBB\xBF学号,姓名,性别,年龄,成绩\r\n", SheetBytes(nullptr));
@@ -89,16 +97,27 @@ TEST(SheetWriting, StopsAtANameWithoutUtf8FormAndAtARefusingSink) {
   std::vector<node> many;
   for (int i = 0; i < 10000; ++i) many.push_back(Record(i, Gbk("欧阳一二三四五六七"), 1, 1, 1));
   list = ListOf(many);
-  for (const int fail_at : {1, 2}) {
+  CountingSink whole;
+  EXPECT_EQ(WriteSheet(list, CountingSink::Take, &whole).rows, many.size());
+  EXPECT_GT(whole.calls, 2) << "the list spans several pieces";
+  // The last piece refused fails the sheet as much as the first.
+  for (const int fail_at : {1, 2, whole.calls}) {
     CountingSink refusing;
     refusing.fail_at = fail_at;
     const SheetWriting wrote = WriteSheet(list, CountingSink::Take, &refusing);
     EXPECT_EQ(wrote.end, SheetWriting::End::kWriteFailed) << fail_at;
     EXPECT_EQ(refusing.calls, fail_at) << "nothing handed on after the refusal";
   }
-  CountingSink whole;
-  EXPECT_EQ(WriteSheet(list, CountingSink::Take, &whole).rows, many.size());
-  EXPECT_GT(whole.calls, 2) << "the list spans several pieces";
+  FreeList(list);
+  // A sheet of one piece is handed on only at the end.
+  list = ListOf({Record(1, "Li", 1, 1, 1)});
+  for (const node* head : {static_cast<const node*>(list), static_cast<const node*>(nullptr)}) {
+    CountingSink refusing;
+    refusing.fail_at = 1;
+    EXPECT_EQ(WriteSheet(head, CountingSink::Take, &refusing).end, SheetWriting::End::kWriteFailed)
+        << (head == nullptr ? "headings only" : "one row");
+    EXPECT_EQ(refusing.calls, 1);
+  }
   FreeList(list);
 }
 
