@@ -3,6 +3,7 @@
 // cannot become records, each told by its line, field and reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -25,6 +26,13 @@ const Records kClass = {"2026001001|张伟|1|19|88.5", "2026001002|李芳|0|20|5
                         "2026001003|Li|1|21|75"};
 
 class SheetReadingTest : public InTempDir {};
+
+// `text` with each @ made a zero byte, which a string literal cannot hold
+// before a digit.
+std::string ZerosFor(std::string text) {
+  std::replace(text.begin(), text.end(), '@', '\0');
+  return text;
+}
 
 TEST_F(SheetReadingTest, ReadsEachDialectIntoTheSameRecords) {
   struct Case {
@@ -60,12 +68,23 @@ TEST_F(SheetReadingTest, ReadsEachDialectIntoTheSameRecords) {
        "sep=;\r\n学号;姓名;性别;年龄;成绩\r\n1;Li,Ming;1;19;80\r\n",
        {"1|Li,Ming|1|19|80"}},
       {"sep= a tab", "sep=\t\n1\tLi\t1\t19\t80\n", {"1|Li|1|19|80"}},
+      {"sep= a zero byte, which ends no line", ZerosFor("sep=@\n1@Li@1@19@80\n"), {"1|Li|1|19|80"}},
+      {"a first line that begins sep= and goes on is a row like any other",
+       "sep=;学号;姓名;性别;年龄;成绩\nx;1;Li;1;19;80\n",
+       {"1|Li|1|19|80"}},
       {"sep=| in GBK, whose characters may hold the byte |",
        Gbk("sep=|\n1|墊億|1|19|80\n"),
        {"1|墊億|1|19|80"}},
       {"semicolons without a sep= line, a comma in a name",
        "学号;姓名;性别;年龄;成绩\n1;Li,Ming;1;19;80\n",
        {"1|Li,Ming|1|19|80"}},
+      {"lone CR line ends, blank lines before a file of semicolons",
+       "\r \r1;Li;1;19;80\r",
+       {"1|Li|1|19|80"}},
+      {"the first line alone tells the separator, not the semicolons of the rows after it",
+       "学号,姓名,性别,年龄,成绩,备注\n"
+       "1,Li,1,19,80,语文;数学;英语;物理;化学;生物;历史;地理;政治;体育;音乐;美术\n",
+       {"1|Li|1|19|80"}},
       {"a quoted semicolon does not count for the separator",
        "\"a;b;c;d;e;f\",学号,姓名,性别,年龄,成绩\nx,1,Li,1,19,80\n",
        {"1|Li|1|19|80"}},
@@ -75,8 +94,11 @@ TEST_F(SheetReadingTest, ReadsEachDialectIntoTheSameRecords) {
        "2026001003;Li;1;21;75\r\n",
        kClass},
       {"a decimal comma past the plain rows' reach, and signed",
-       "sep=;\n1;Li;1;19;-88,125\n2;Li;1;19;\"7,5\"\n",
-       {"1|Li|1|19|-88.125", "2|Li|1|19|7.5"}},
+       "sep=;\n1;Li;1;19;-88,125\n2;Li;1;19;\"7,5\"\n3;Li;1;19;+7,25\n",
+       {"1|Li|1|19|-88.125", "2|Li|1|19|7.5", "3|Li|1|19|7.25"}},
+      {"the longest score with a decimal comma, 64 bytes",
+       "sep=;\n1;Li;1;19;" + std::string(60, '0') + "88,5\n",
+       {"1|Li|1|19|88.5"}},
       {"a quoted decimal comma in a file of commas", "1,Li,1,19,\"88,5\"\n", {"1|Li|1|19|88.5"}},
       {"English headings in another order and any case",
        "Name,ID,SCORE,age,Sex\nLi,1,80,19,1\n",
@@ -90,6 +112,9 @@ TEST_F(SheetReadingTest, ReadsEachDialectIntoTheSameRecords) {
       {"other columns before, between and after",
        "序号,学号,班级,姓名,性别,年龄,成绩,备注\n1,2026001001,三班,张伟,1,19,88.5,\"x,y\"\n",
        {kClass[0]}},
+      {"a quoted first number, blanks before it, is no header",
+       " \"1\" ,Li,1,19,80\n",
+       {"1|Li|1|19|80"}},
       {"a negative first number is no header", "-5,Li,-1,-19,-80.5\n", {"-5|Li|-1|-19|-80.5"}},
       {"the ends of the 32-bit range",
        "2147483647,A,-2147483648,2147483647,1\n-2147483648,B,0,0,0\n",
@@ -108,6 +133,9 @@ TEST_F(SheetReadingTest, ReadsEachDialectIntoTheSameRecords) {
       {"a name of nine Chinese characters, 27 bytes in UTF-8 and 18 in GBK",
        "1,一二三四五六七八九,1,1,1\n",
        {"1|一二三四五六七八九|1|1|1"}},
+      {"a GBK character whose second byte is @, the lowest it may be",
+       Gbk("1,丂,1,1,1\n"),
+       {"1|丂|1|1|1"}},
       {"empty rows and rows of separators before, between and after",
        "\r\n,,,,\r\n" + header + ",,,,\r\n" + rows + "\r\n , ,\t,,\r\n\"\",\"\"\r\n\r\n", kClass},
       {"semicolon rows of nothing",
@@ -204,6 +232,8 @@ TEST_F(SheetReadingTest, RefusesWhatCannotBecomeARecordSayingWhereAndWhy) {
       {"a GBK lead byte before a comma", "1,A\x81,1,1,1\n", F::kNameNotGbk, 1, 2, C::kName},
       {"GBK's user-defined area", "1,\xAA\xA1,1,1,1\n", F::kNameNotGbk, 1, 2, C::kName},
       {"a zero byte in a name", std::string("1,A\0B,1,1,1\n", 12), F::kNameHasNul, 1, 2, C::kName},
+      {"a zero byte in a quoted name", ZerosFor("1,\"A@B\",1,1,1\n"), F::kNameHasNul, 1, 2,
+       C::kName},
       {"a student number beyond 32 bits", h + "2147483648,Li,1,1,1\n", F::kOutOfRange, 2, 1,
        C::kId},
       {"a sex beyond 32 bits", "1,Li,99999999999,1,1\n", F::kOutOfRange, 1, 3, C::kSex},
@@ -213,6 +243,8 @@ TEST_F(SheetReadingTest, RefusesWhatCannotBecomeARecordSayingWhereAndWhy) {
       {"two commas in a score of a semicolon file", "1;Li;1;19;88,5,1\n", F::kNotNumber, 1, 5,
        C::kScore},
       {"a decimal comma in an integer's cell", "1;Li;1;19,5;80\n", F::kNotNumber, 1, 4, C::kAge},
+      {"a decimal comma score longer than the longest read as one",
+       "sep=;\n1;Li;1;19;" + std::string(61, '0') + "88,5\n", F::kNotNumber, 2, 5, C::kScore},
       {"a score that is text", "1,Li,1,19,abc\n", F::kNotNumber, 1, 5, C::kScore},
       {"a number with text after it", "1,Li,1,19,88.5x\n", F::kNotNumber, 1, 5, C::kScore},
       {"a student number of two numbers", h + "1 2,Li,1,1,1\n", F::kNotNumber, 2, 1, C::kId},
@@ -242,11 +274,16 @@ TEST_F(SheetReadingTest, RefusesWhatCannotBecomeARecordSayingWhereAndWhy) {
        4, 5, C::kScore},
       {"a header without a score", "学号,姓名,性别,年龄\n1,Li,1,1\n", F::kMissingColumn, 1, 0,
        C::kScore},
+      {"a zero byte before the first heading", ZerosFor("@学号,姓名,性别,年龄,成绩\n1,Li,1,1,1\n"),
+       F::kMissingColumn, 1, 0, C::kId},
       {"a title row is no header", "三年二班名单\n学号,姓名,性别,年龄,成绩\n", F::kMissingColumn, 1,
        0, C::kId},
       {"a header naming the student number twice", "sep=,\n学号,姓名,ID,性别,年龄,成绩\n",
        F::kColumnTwice, 2, 3, C::kId},
       {"a separator numbers are made of", "sep=.\n1.Li.1.1.1\n", F::kBadSeparator, 1, 1, C::kId},
+      {"a digit as the separator", "sep=9\n19Li919919\n", F::kBadSeparator, 1, 1, C::kId},
+      {"a capital letter, which a score's exponent may be", "sep=E\n1ELiE1E1E1E5\n",
+       F::kBadSeparator, 1, 1, C::kId},
       {"a separator beyond ASCII, which may be a byte of a character", "sep=\x80\n学号\x80姓名\n",
        F::kBadSeparator, 1, 1, C::kId},
   };
@@ -276,7 +313,8 @@ TEST_F(SheetReadingTest, RefusesUtf16SayingWhichAndReadsNothing) {
 }
 
 // Without memory for a record, or when a read fails, nothing is returned
-// and every record made is released (ReadSheetFile checks both).
+// and every record made is released (ReadSheetFile checks both).  Neither
+// fault is in a cell, so no line or field is told.
 TEST_F(SheetReadingTest, RefusesWhenTheHeapOrAReadFails) {
   std::string file = "学号,姓名,性别,年龄,成绩\n";
   for (int i = 1; i <= 10000; ++i) file += std::to_string(i) + ",张伟,1,19,88.5\n";
@@ -286,6 +324,8 @@ TEST_F(SheetReadingTest, RefusesWhenTheHeapOrAReadFails) {
     const SheetRead got = ReadSheetBytes(file);
     heap::FailNth(0);
     EXPECT_EQ(got.reading.fault, SheetFault::kNoMemory) << nth;
+    EXPECT_EQ(got.reading.line, 0) << nth;
+    EXPECT_EQ(got.reading.field, 0) << nth;
   }
   for (const long nth : {1, 2, 3}) {
     SheetRead got;
@@ -295,6 +335,8 @@ TEST_F(SheetReadingTest, RefusesWhenTheHeapOrAReadFails) {
       got = ReadSheetBytes(file);
     }
     EXPECT_EQ(got.reading.fault, SheetFault::kReadFailed) << nth;
+    EXPECT_EQ(got.reading.line, 0) << nth;
+    EXPECT_EQ(got.reading.field, 0) << nth;
   }
 }
 
