@@ -463,16 +463,23 @@ TEST_F(Allocations, RecordBlocksGoBackWhenTheLastRecordIsGone) {
   // Records for three blocks.
   for (int i = 0; i < 100000; ++i) students += R(std::to_string(i), "S");
   PutFile(kTxt, students);
+  // Each up to the last record gone; a 0 then ends the session.
   const char* sessions[] = {
-      "1 4 7 0",
-      "1 4 1 2 5 N 1 20 80 0 4 1 1 0",
-      "1 4 1 2 5 N 1 20 80 0 4 2 5 0",
-      "1 4 1 4 1 2 5 N 1 20 80 0 4 2 5 0",
+      "1 4 7 ",
+      "1 4 1 2 5 N 1 20 80 0 4 1 1 ",
+      "1 4 1 2 5 N 1 20 80 0 4 2 5 ",
+      "1 4 1 4 1 2 5 N 1 20 80 0 4 2 5 ",
   };
   RunSession(sessions[0]);  // the block kept for later lists is taken once
   for (const char* session : sessions) {
     const long long before = held;
-    RunSession(session);
+    // Not only at the session's end, which gives back every block anyway:
+    // the blocks go back while the session goes on.
+    long long gone = 0;
+    Turns turns;
+    turns.turns = {{nullptr, session}, {[&] { gone = held; }, "0\n"}};
+    turns.Run();
+    EXPECT_LT(gone - before, 4 << 20) << session << ": the blocks stay until the session ends";
     EXPECT_LT(held - before, 1 << 20) << session << ": the blocks of 100000 records stay";
   }
   // A file read twice, as GBK until a character of three bytes says UTF-8:
@@ -524,6 +531,39 @@ TEST(RecordAllocations, TheBlockKeptForTheNextListNeedsNoMemory) {
     EXPECT_EQ(calls, 0) << (whole ? "list released whole" : "records one by one");
     FreeNode(next_list);
   }
+}
+
+// A record given back is the next one taken: with its block full and the
+// heap exhausted, a record deleted still makes room for one typed after it.
+TEST(RecordAllocations, ARecordGivenBackIsTheNextOneTaken) {
+  RecordArena arena;
+  ArenaInUse in_use(arena);
+  node* head = NewNode();
+  ASSERT_NE(head, nullptr);
+  // Records until the block is full: the next one needs memory, refused.
+  for (;;) {
+    calls = 0;
+    fail_at = 1;
+    counting = true;
+    node* r = NewNode();
+    counting = false;
+    if (r == nullptr) break;
+    r->next = head;
+    head = r;
+  }
+  ASSERT_EQ(calls, 1) << "a record refused with no allocation asked";
+  node* rest = head->next;
+  FreeNode(head);
+  head = rest;
+  calls = 0;
+  fail_at = 1;
+  counting = true;
+  node* again = NewNode();
+  counting = false;
+  EXPECT_NE(again, nullptr) << "the record given back is not taken again";
+  EXPECT_EQ(calls, 0);
+  FreeNode(again);
+  FreeList(head);
 }
 
 // What a typed quit is told of the records the file lacks rests on memory

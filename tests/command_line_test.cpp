@@ -1,5 +1,6 @@
 // The command line, given to the built program.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -180,6 +182,32 @@ TEST_F(LostOutput, IsReportedInTheExitStatusAndOnStandardError) {
       }
     }
   }
+}
+
+// A conversion's own lines on standard error come in the order they
+// happened, before the line of its lost output: here the stale lock that
+// the export removed before it wrote the sheet.
+TEST_F(LostOutput, AConversionsOwnLinesComeBeforeIt) {
+  PutFile(kTxt, R("1", "A"));
+  const char* lock = "Student_information.txt-lock";
+  // Another computer's, older than any command takes.
+  PutFile(lock, "far-away 4242\n");
+  const timespec then{time(nullptr) - 11 * 60, 0};
+  const timespec times[2] = {then, then};
+  ASSERT_EQ(utimensat(AT_FDCWD, lock, times, 0), 0);
+  Ran ran = RunProgram("",
+                       [] {
+                         setenv("LC_ALL", "C", 1);
+                         int fd = open("/dev/full", O_WRONLY);
+                         if (fd < 0 || dup2(1, 2) < 0 || dup2(fd, 1) < 0) _exit(126);
+                       },
+                       {"--export", "class.csv"});
+  EXPECT_EQ(ExitStatus(ran), 1);
+  EXPECT_BYTES(
+      Gbk(std::string(lock) + "是已结束的会话（主机far-away，进程4242）留下的锁文件，已删除\n") +
+          kOutputFailed,
+      ran.out);
+  EXPECT_TRUE(GetFile("class.csv").has_value());
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // Inserting, deleting and destroying.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "base/heap.h"
 #include "console/console.h"
 #include "list/delete.h"
 #include "list/node.h"
+#include "menu/menu.h"
 #include "support/files.h"
 #include "support/gbk.h"
 #include "support/session.h"
@@ -218,6 +222,47 @@ TEST(DeleteCommand, EveryRecordTakenOutIsReleased) {
     EXPECT_EQ(LiveNodes(), before + 3 - c.released) << c.what;
     FreeList(head);
     EXPECT_EQ(LiveNodes(), before) << c.what;
+  }
+}
+
+// A record taken for what is being typed goes back when it is refused or
+// the input ends before it is linked in.  The arena gives everything back
+// at the session's end, where no count could tell; the program's last
+// bytes, written once the list is gone, are where one still can.
+TEST(RecordsTyped, OneNeverLinkedInIsReleased) {
+  struct Seen {
+    std::string_view rest;
+    long held = 0;  // records taken and not released at the latest write
+  };
+  const struct {
+    const char* what;
+    std::string input;
+  } cases[] = {
+      {"a build's record that does not read", "1 2\n1 A 1 20 80\n4 Li 1 20 abc\n2 B 1 20 80\n0\n"},
+      {"a build from the front, same", "1 1\n1 A 1 20 80\n4 Li x 20 80\n0\n"},
+      {"a build's record cut off by the end", "1 2\n1 A 1 20 80\n4 Li 1 20"},
+      {"an insert whose position never comes", k135 + "3 1 9 N 1 20 80"},
+      {"an insert whose position has no place, then the end", k135 + "3 1 9 N 1 20 80 5"},
+  };
+  for (const auto& c : cases) {
+    const long before = LiveNodes();
+    Seen seen{c.input};
+    Console io(
+        [](void* s, char* buf, std::size_t n) {
+          std::string_view& rest = static_cast<Seen*>(s)->rest;
+          n = std::min(n, rest.size());
+          std::memcpy(buf, rest.data(), n);
+          rest.remove_prefix(n);
+          return static_cast<long>(n);
+        },
+        &seen,
+        [](void* s, const char*, std::size_t) {
+          static_cast<Seen*>(s)->held = LiveNodes();
+          return true;
+        },
+        &seen);
+    RunMenu(io);
+    EXPECT_EQ(seen.held, before) << c.what;
   }
 }
 

@@ -25,6 +25,13 @@ TEST(Statistics, ReportsInSinglePrecision) {
       {"one failing record", {"12.5"}, "1", " 12.50，最高分 12.50", "1"},
       {"every score exactly 60", {"60", "60"}, "2", " 60.00，最高分 60.00", "0"},
       {"all negative: highest starts at the first", {"-5", "-2"}, "2", " -3.50，最高分 -2.00", "2"},
+      // -0 equals 0, so it does not replace a 0 before it as the highest.
+      {"0, then -0: the highest is the first of them",
+       {"0", "-0"},
+       "2",
+       "  0.00，最高分  0.00",
+       "2"},
+      {"-0, then 0: the same", {"-0", "0"}, "2", "  0.00，最高分 -0.00", "2"},
       {"100 and more fill the field", {"100", "1234.5"}, "2", "667.25，最高分1234.50", "0"},
       {"a NaN never becomes the highest and never fails",
        {"50", "nan", "70"},
