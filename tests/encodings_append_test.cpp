@@ -201,6 +201,13 @@ TEST_F(EncodingsAppend, CommasGetAWordOnSeparatorsAtTheLineTheRecordStarts) {
        "1 A x 20 80\r2,B,1,20,80\r", Gbk("学生文件第1行无法读取，只载入了此前的记录\n"),
        Gbk("学生文件第1行无法读取，未追加任何记录\n")},
       {"a comma inside a name that reads is a name", "1 A,B 1 20 80\n", "", ""},
+      // The look for a comma stops as far ahead as a reader may look: 8 KiB.
+      {"a comma as far ahead as a reader looks", "1 A 1 20 80\n" + std::string(8191, 'x') + ",y\n",
+       Gbk("学生文件第2" + commas + "只载入了此前的记录\n"),
+       Gbk("学生文件第2" + commas + "未追加任何记录\n")},
+      {"a comma one byte further", "1 A 1 20 80\n" + std::string(8192, 'x') + ",y\n",
+       Gbk("学生文件第2行无法读取，只载入了此前的记录\n"),
+       Gbk("学生文件第2行无法读取，未追加任何记录\n")},
   };
   for (const Case& c : cases) {
     PutFile(kTxt, c.file);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,28 @@ TEST_F(ExportInPlace, ARewriteInPlaceThatFailsSaysSoAndNoMore) {
       EXPECT_EQ(GetFile(kCsv), kOldExport) << c.fault;
     }
   }
+}
+
+// What takes the name between the look that chose a rewrite in place and
+// the rewrite's own open (a link to a pipe) is judged there, and said as
+// for any export.
+TEST_F(ExportInPlace, WhatTakesTheNameBeforeTheRewriteInPlaceIsSaidAsItIs) {
+  PutFile(kCsv, kOldExport);
+  ASSERT_EQ(link(kCsv, "other-name"), 0);
+  AtTerminal got;
+  {
+    InjectFaults fault;
+    fault.Before("open export", [] {
+      std::remove(kCsv);
+      ASSERT_EQ(mkfifo("pipe", 0600), 0);
+      ASSERT_EQ(symlink("pipe", kCsv), 0);
+    });
+    got = RunSessionAtTerminal(MakeList({"1 A"}) + "8 1 0");
+  }
+  EXPECT_NE(got.out.find(kFileMenu + refused::NotRegular("pipe") + refused::kNotExported + kAsk),
+            std::string::npos)
+      << Utf8(got.out);
+  EXPECT_EQ(GetFile("other-name"), kOldExport);
 }
 
 // A file with a second link that then cannot be opened for the rewrite

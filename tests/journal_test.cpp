@@ -93,9 +93,13 @@ TEST_F(Journal, OnlyTheProgramsOwnUncommittedJournalIsRemoved) {
     const char* what;
     std::string journal;
     bool removed;
+    std::string students = kOldStudents;
   } const cases[] = {
       {"an empty file of the user's", "", true},
       {"a part of the header", header.substr(0, 5), true},
+      // No rows follow a part of a header, whatever the file starts with.
+      {"a part of the header, the file starting with its bytes after the first",
+       header.substr(0, 5), true, header.substr(1, 4) + kOldStudents},
       {"the header alone", header, true},
       {"the header and rows, no trailer", header + row, true},
       {"the header, rows and a part of the trailer", committed.substr(0, committed.size() - 5),
@@ -105,10 +109,10 @@ TEST_F(Journal, OnlyTheProgramsOwnUncommittedJournalIsRemoved) {
        false},
   };
   for (const Case& c : cases) {
-    PutFile(kTxt, kOldStudents);
+    PutFile(kTxt, c.students);
     PutFile(kJournal, c.journal);
     std::string out = RunSession("0");
-    EXPECT_EQ(GetFile(kTxt), kOldStudents) << c.what;
+    EXPECT_EQ(GetFile(kTxt), c.students) << c.what;
     EXPECT_EQ(GetFile(kJournal).has_value(), !c.removed) << c.what;
     EXPECT_EQ(out.find(kUntrustedIgnored) != std::string::npos, !c.removed) << c.what << Utf8(out);
   }

@@ -15,6 +15,9 @@
 #include "support/session.h"
 #include "support/texts.h"
 
+#include "console/output.h"
+#include "console/status.h"
+
 namespace {
 
 using namespace want;
@@ -315,6 +318,27 @@ TEST_F(StatusLines, AStandardErrorThatFailsChangesNothingElse) {
   EXPECT_BYTES(plain, got.out);
   EXPECT_EQ(GetFile(kTxt), txt);
   EXPECT_EQ(GetFile(kCsv), csv);
+}
+
+// A text given fewer pieces than it has places keeps the places left as they
+// stand, and reads nothing beyond the pieces it was given.
+TEST(FilledTexts, PlacesBeyondThePiecesGivenStayAsTheyAre) {
+  const std::string name = Gbk("学生.txt");
+  const StatusArg pieces[] = {StatusArg(name), StatusArg(3LL)};
+  const struct {
+    std::size_t given;
+    std::string shown;
+  } cases[] = {
+      {2, "已从学生.txt载入3条记录"},
+      {1, "已从学生.txt载入{}条记录"},
+      {0, "已从{}载入{}条记录"},
+  };
+  for (const auto& c : cases) {
+    Output out;
+    const text::Id ids[] = {text::kStatusLoaded};
+    WriteFilled(out, ids, std::span<const StatusArg>(pieces, c.given));
+    EXPECT_EQ(Utf8(out.collected()), c.shown) << c.given << " given";
+  }
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "support/faults.h"
@@ -27,6 +29,18 @@ bool ahead = false;  // stamps an hour ahead of the clock, as a server's may be
 // Stamps of this whole second, as a file system that keeps no parts of a
 // second gives them (0: the real ones).
 time_t whole_second = 0;
+// Stamps set against the load's time (the lock file's newest stamp), for
+// bounds a real clock cannot hit: given it in nanoseconds, gives the
+// modification and change times.  Worked out at the first look once the lock
+// file is there, then kept, as a file's stamps stay until it changes.
+struct Stamps {
+  long long modified, changed;
+};
+Stamps (*against_load)(long long load) = nullptr;
+std::optional<Stamps> pinned;
+
+long long Nanoseconds(const timespec& t) { return t.tv_sec * 1000000000LL + t.tv_nsec; }
+timespec Timespec(long long ns) { return timespec{ns / 1000000000LL, ns % 1000000000LL}; }
 
 bool IsStudentsFile(int fd) {
   char link[64], path[4096];
@@ -49,6 +63,16 @@ extern "C" int fstat(int fd, struct stat* st) noexcept {
   }
   if (r == 0 && whole_second != 0 && IsStudentsFile(fd)) {
     st->st_mtim = st->st_ctim = timespec{whole_second, 0};
+  }
+  if (r == 0 && against_load != nullptr && IsStudentsFile(fd)) {
+    struct stat lock;
+    if (!pinned && fstatat(AT_FDCWD, "Student_information.txt-lock", &lock, 0) == 0) {
+      pinned = against_load(std::max(Nanoseconds(lock.st_mtim), Nanoseconds(lock.st_ctim)));
+    }
+    if (pinned) {
+      st->st_mtim = Timespec(pinned->modified);
+      st->st_ctim = Timespec(pinned->changed);
+    }
   }
   return r;
 }
@@ -216,6 +240,75 @@ TEST_F(UnchangedCheckOnTheRealClock, TheNumbersALoadKeptGoWithItsSession) {
   EXPECT_EQ(GetFile(kTxt), loaded + Row(7, "N"));
   EXPECT_GT(CountCalls(faults.calls, "read students", "write journal"), 1)
       << "the append took numbers kept by the session before";
+}
+
+// Stamps against the load's own time, to the nanosecond.  Within a coarse
+// clock's tick of the load (20 ms, where stamps show parts of a second) a
+// change cannot be told from the load: the newer of the two stamps counts,
+// and a stamp of a whole second in only one of them is no file system that
+// keeps whole seconds.
+class UnchangedCheckAgainstTheLoad : public InTempDir {
+ protected:
+  void TearDown() override {
+    against_load = nullptr;
+    pinned.reset();
+    InTempDir::TearDown();
+  }
+};
+
+TEST_F(UnchangedCheckAgainstTheLoad, TheNewerStampWithinATickOfTheLoadIsReadAgain) {
+  constexpr long long kMs = 1000000, kSecond = 1000 * kMs, kHour = 3600 * kSecond;
+  struct Case {
+    const char* what;
+    Stamps (*stamps)(long long load);
+    bool reads_again;
+  };
+  const Case cases[] = {
+      {"at the load",
+       [](long long l) {
+         return Stamps{l, l};
+       },
+       true},
+      {"a tick before the load",
+       [](long long l) {
+         return Stamps{l - 20 * kMs, l - 20 * kMs};
+       },
+       true},
+      {"just over a tick before the load",
+       [](long long l) {
+         return Stamps{l - 20 * kMs - 1000, l - 20 * kMs - 1000};
+       },
+       false},
+      {"modified an hour before, changed within the tick",
+       [](long long l) {
+         return Stamps{l - kHour, l - 5 * kMs};
+       },
+       true},
+      {"changed an hour before, modified within the tick",
+       [](long long l) {
+         return Stamps{l - 5 * kMs, l - kHour};
+       },
+       true},
+      {"modified at a whole second, changed 0.6 s before the load",
+       [](long long l) {
+         return Stamps{(l - 1200 * kMs) / kSecond * kSecond, l - 600 * kMs};
+       },
+       false},
+      {"changed at a whole second, modified before it",
+       [](long long l) {
+         return Stamps{l - 1700 * kMs, (l - 600 * kMs) / kSecond * kSecond};
+       },
+       false},
+  };
+  const std::string loaded = Row(1, "X") + Row(5, "Y");
+  for (const Case& c : cases) {
+    against_load = c.stamps;
+    pinned.reset();
+    const AfterAppend got = AppendAfterLoad(loaded, nullptr);
+    ASSERT_TRUE(pinned) << c.what << ": no lock file beside the students file";
+    EXPECT_EQ(got.file, loaded + Row(7, "N")) << c.what;
+    EXPECT_EQ(got.read_again, c.reads_again) << c.what;
+  }
 }
 
 }  // namespace

@@ -62,6 +62,9 @@ const char* Kind(os::Call call) {
 int Hook(os::Call call, os::Role role, std::size_t* bytes) {
   std::string name = std::string(Kind(call)) + " " + os::RoleName(role);
   current->calls.push_back(name);
+  for (auto& [at, act] : current->before_) {
+    if (at == name && act) std::exchange(act, nullptr)();
+  }
   if (call == os::Call::kRandom && current->drawn_ < current->draws_.size()) {
     *bytes = static_cast<std::size_t>(current->draws_[current->drawn_++]);
   }
@@ -85,6 +88,10 @@ InjectFaults::~InjectFaults() {
 
 void InjectFaults::Fail(const std::string& name, long nth, int error) {
   rules_.push_back({name, nth, error, 0});
+}
+
+void InjectFaults::Before(const std::string& name, std::function<void()> act) {
+  before_.emplace_back(name, std::move(act));
 }
 
 void InjectFaults::Shorten(const std::string& name, std::size_t bytes) {

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "os/os.h"
@@ -22,6 +24,9 @@ class InjectFaults {
   void Fail(const std::string& name, long nth = 1, int error = 5 /* EIO */);
   // Every call named `name` moves at most `bytes` bytes.
   void Shorten(const std::string& name, std::size_t bytes);
+  // Runs `act` just before the first call named `name` is made: another
+  // program at work between two calls of this one.
+  void Before(const std::string& name, std::function<void()> act);
   // The numbers drawn for the names of new files, in turn, in place of
   // random ones (then random ones again).
   void Draw(std::vector<uint64_t> numbers);
@@ -39,6 +44,7 @@ class InjectFaults {
     long seen = 0;
   };
   std::vector<Rule> rules_;
+  std::vector<std::pair<std::string, std::function<void()>>> before_;
   std::vector<uint64_t> draws_;
   std::size_t drawn_ = 0;
 };
