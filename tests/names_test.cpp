@@ -413,8 +413,8 @@ TEST_F(SharedDirectory, AKillBetweenTheLinkAndTheRenameLeavesOneFileTheNextExpor
 }
 
 // Chains of links: up to 40 are followed, as the system follows them; at 41
-// and for a chain that comes back on itself, the load finds no file and a
-// status line says why, and an append says so on standard output.  A file
+// and for a chain that comes back on itself, however long, the load finds no
+// file and a status line says why, and an append says so on standard output.  A file
 // the user may not read is named so too.
 TEST_F(SharedDirectory, LongChainsLoopsAndUnreadableFilesAreNamed) {
   ASSERT_EQ(chdir("../a"), 0);
@@ -451,6 +451,16 @@ TEST_F(SharedDirectory, LongChainsLoopsAndUnreadableFilesAreNamed) {
   got = RunSessionAtTerminal("1 4 0");
   EXPECT_NE(got.out.find(kBuildMenu + Gbk("找不到文件\n") + kAsk), std::string::npos);
   EXPECT_EQ(got.status, refused::LinkLoop(full) + refused::kListEmpty);
+  // A loop as long as the longest chain followed, back to the students name
+  // itself: still a loop, not a chain too long.
+  for (int i = 1; i <= 40; ++i) {
+    const std::string from = i == 1 ? std::string(kTxt) : "c" + std::to_string(i);
+    const std::string to = i == 40 ? std::string(kTxt) : "c" + std::to_string(i + 1);
+    std::filesystem::remove(from);
+    ASSERT_EQ(symlink(to.c_str(), from.c_str()), 0);
+  }
+  got = RunSessionAtTerminal("1 4 0");
+  EXPECT_EQ(got.status, refused::LinkLoop(full) + refused::kListEmpty) << Utf8(got.status);
   std::filesystem::remove(kTxt);
   PutFile(kTxt, kRows);
   Own(kTxt, kA, 0200);
