@@ -331,6 +331,22 @@ TEST_F(Faults, ALoadStopsWhenTheFileCannotBeToldAfterItsJournalIsCompleted) {
   EXPECT_EQ(GetFile(kJournal), std::nullopt);
 }
 
+// A students file that opened but cannot be looked at is not written: the
+// append says it failed, and the file stays as it was.
+TEST_F(Faults, AnAppendToAFileThatCannotBeLookedAtWritesNothing) {
+  PutFile(kTxt, kOldStudents);
+  std::string out;
+  {
+    InjectFaults fault;
+    fault.Fail("info students");
+    out = RunSession(MakeList({"7 A"}) + "8 2 0");
+    EXPECT_EQ(CountCalls(fault.calls, "write students"), 0);
+  }
+  EXPECT_NE(out.find(kFileMenu + kAppendFailed + kAsk), std::string::npos) << Utf8(out);
+  EXPECT_EQ(GetFile(kTxt), kOldStudents);
+  EXPECT_EQ(ListDir(), std::string(kTxt) + " ");
+}
+
 // An append that made the students file and then could not write its rows
 // leaves no file behind: as if it had never run, with the line that says
 // the file could not be made.
