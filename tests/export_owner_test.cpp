@@ -253,6 +253,27 @@ TEST_F(ExportInPlace, ARewriteInPlaceThatCannotOpenTheFileWritesNothing) {
   EXPECT_EQ(GetFile("other-name"), kOldExport);
 }
 
+// A file to be rewritten in place that another program replaces (an editor
+// saving by renaming a new file over it) just as the export opens it: the
+// rows go to the file that now has the name, not to the one replaced.
+TEST_F(ExportInPlace, AFileReplacedAsTheRewriteOpensItIsOpenedAgain) {
+  PutFile(kCsv, kOldExport);
+  ASSERT_EQ(link(kCsv, "other-name"), 0);
+  PutFile("saved-by-editor", "editor's\n");
+  os::SetFaultHook([](os::Call call, os::Role role, std::size_t*) {
+    static int looks = 0;
+    if (call == os::Call::kInfo && role == os::Role::kExport && looks++ == 0) {
+      rename("saved-by-editor", kCsv);
+    }
+    return 0;
+  });
+  RunSession(MakeList({"1 A"}) + "8 1 0");
+  os::SetFaultHook(nullptr);
+  EXPECT_EQ(GetFile(kCsv), R("1", "A"));
+  EXPECT_EQ(GetFile("other-name"), kOldExport);
+  EXPECT_EQ(ListDir(), std::string(kCsv) + " other-name ");
+}
+
 // A name the export might once have used for its temporary file, held by a
 // hard link to an unrelated file: that file is never opened.
 TEST_F(ExportInPlace, AHardLinkAtTheOldTemporaryNameIsNeverWritten) {
@@ -305,6 +326,65 @@ TEST_F(ExportEnvironment, AnExportNeverCarriesSetIdBits) {
   struct stat st = Lstat(kCsv);
   EXPECT_EQ(st.st_uid, 65534u);
   EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+  EXPECT_EQ(GetFile(kCsv), kListRows);
+}
+
+// Root replacing another user's file that is in root's group: the owner
+// stays the other user's, as the group stays when only the group differs.
+TEST_F(ExportEnvironment, RootsExportKeepsTheOwnerWhenOnlyTheOwnerDiffers) {
+  PutFile(kCsv, "old\n");
+  Own(kCsv, kA, 0, 0640);
+  EXPECT_EQ(RunProgram(kList + "8 1 0").status, 0);
+  struct stat st = Lstat(kCsv);
+  EXPECT_EQ(st.st_uid, kA);
+  EXPECT_EQ(st.st_gid, 0u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(GetFile(kCsv), kListRows);
+}
+
+// A share that squashes root gives every file root makes to nobody, the old
+// export too: the new file is then as much the old one's owner's as the old
+// one was, and keeps its bits whole, whatever root's umask denies.
+TEST_F(ExportEnvironment, AnExportKeepsItsBitsWhereNewFilesAreGivenItsOwner) {
+  PutFile(kCsv, kOldExport);
+  Own(kCsv, 65534, 65534, 0644);
+  InChild([] { umask(077); },
+          [] {
+            os::SetFaultHook([](os::Call call, os::Role role, std::size_t* bytes) {
+              static int opens = 0;
+              static int looks = 0;
+              if (call == os::Call::kRandom) *bytes = 1;
+              if (role != os::Role::kExportTemp) return 0;
+              // Made under a name, which the squashing owner is given at.
+              if (call == os::Call::kOpen && opens++ == 0) return EOPNOTSUPP;
+              if (call == os::Call::kInfo && looks++ == 0) {
+                lchown((std::string(kCsv) + ".tmp.0000000000000001").c_str(), 65534, 65534);
+              }
+              return 0;
+            });
+            RunSession(kList + "8 1 0");
+            os::SetFaultHook(nullptr);
+            return std::string();
+          });
+  EXPECT_EQ(GetFile(kCsv), kListRows);
+  const struct stat st = Lstat(kCsv);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(ListDir(), std::string(kCsv) + " ");
+}
+
+// A user's own export in a group the user is no longer in: the new file
+// cannot have that group, so its group may do what others might, and
+// others keep every bit they had, execute too.
+TEST_F(ExportEnvironment, AnExportOutsideTheFilesGroupGivesItsGroupWhatOthersHad) {
+  ASSERT_EQ(chmod(".", 0777), 0);
+  PutFile(kCsv, "old\n");
+  Own(kCsv, kA, kClass, 0775);
+  EXPECT_EQ(RunProgram(kList + "8 1 0", AsUser(kA, kA)).status, 0);
+  struct stat st = Lstat(kCsv);
+  EXPECT_EQ(st.st_uid, kA);
+  EXPECT_EQ(st.st_gid, kA);
   EXPECT_EQ(st.st_mode & 07777, 0755u);
   EXPECT_EQ(GetFile(kCsv), kListRows);
 }

@@ -266,26 +266,29 @@ TEST_F(Faults, TheSyncsThatEachSaveNeedsAreMadeAndChecked) {
   }
 }
 
-// Where the journal may not be made (a directory the user may not write),
-// the rows go straight to the file, and the session tells what it tells with
-// a journal: the records appended, none left unsaved.
+// Where the journal may not be made (a directory the user may not write, or
+// one the system keeps read-only), the rows go straight to the file, and the
+// session tells what it tells with a journal: the records appended, none
+// left unsaved.
 TEST_F(Faults, AnAppendWithoutAJournalTellsWhatAnAppendWithOneTells) {
   const std::string session = MakeList({"7 A", "8 B"}) + "8 2 0";
   PutFile(kTxt, kOldStudents);
   const AtTerminal journaled = RunSessionAtTerminal(session);
   ASSERT_EQ(GetFile(kTxt), kOldStudents + R("7", "A") + R("8", "B"));
-  PutFile(kTxt, kOldStudents);
-  AtTerminal direct;
-  {
-    InjectFaults fault;
-    fault.Fail("open journal", 1, EACCES);
-    direct = RunSessionAtTerminal(session);
-    EXPECT_EQ(CountCalls(fault.calls, "write journal"), 0);
+  for (int refusal : {EACCES, EPERM, EROFS}) {
+    PutFile(kTxt, kOldStudents);
+    AtTerminal direct;
+    {
+      InjectFaults fault;
+      fault.Fail("open journal", 1, refusal);
+      direct = RunSessionAtTerminal(session);
+      EXPECT_EQ(CountCalls(fault.calls, "write journal"), 0) << refusal;
+    }
+    EXPECT_EQ(GetFile(kTxt), kOldStudents + R("7", "A") + R("8", "B")) << refusal;
+    EXPECT_BYTES(journaled.out, direct.out);
+    EXPECT_BYTES(journaled.status, direct.status);
+    EXPECT_EQ(ListDir(), std::string(kTxt) + " ") << refusal;
   }
-  EXPECT_EQ(GetFile(kTxt), kOldStudents + R("7", "A") + R("8", "B"));
-  EXPECT_BYTES(journaled.out, direct.out);
-  EXPECT_BYTES(journaled.status, direct.status);
-  EXPECT_EQ(ListDir(), std::string(kTxt) + " ");
 }
 
 // A journal left by an ended append, met by a load and completed under its
@@ -331,6 +334,22 @@ TEST_F(Faults, ALoadStopsWhenTheFileCannotBeToldAfterItsJournalIsCompleted) {
   EXPECT_EQ(LastPrint(out), "(no list)");
   EXPECT_EQ(GetFile(kTxt), completed);
   EXPECT_EQ(GetFile(kJournal), std::nullopt);
+}
+
+// A students file that opened but cannot be looked at is not written: the
+// append says it failed, and the file stays as it was.
+TEST_F(Faults, AnAppendToAFileThatCannotBeLookedAtWritesNothing) {
+  PutFile(kTxt, kOldStudents);
+  std::string out;
+  {
+    InjectFaults fault;
+    fault.Fail("info students");
+    out = RunSession(MakeList({"7 A"}) + "8 2 0");
+    EXPECT_EQ(CountCalls(fault.calls, "write students"), 0);
+  }
+  EXPECT_NE(out.find(kFileMenu + kAppendFailed + kAsk), std::string::npos) << Utf8(out);
+  EXPECT_EQ(GetFile(kTxt), kOldStudents);
+  EXPECT_EQ(ListDir(), std::string(kTxt) + " ");
 }
 
 // An append that made the students file and then could not write its rows

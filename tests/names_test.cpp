@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "os/os.h"
@@ -49,6 +50,11 @@ struct stat Lstat(const std::string& path) {
 }
 
 std::string Cwd() { return std::filesystem::current_path().string(); }
+
+std::size_t OpenDescriptors() {
+  const std::filesystem::directory_iterator fds("/proc/self/fd");
+  return static_cast<std::size_t>(std::distance(begin(fds), end(fds)));
+}
 
 // `user`'s run of the program (root when 0) on `input`.
 Ran RunAs(unsigned user, const std::string& input) {
@@ -254,6 +260,21 @@ TEST_F(SharedDirectory, APipeAtANameReceivesNothingAndStopsNothing) {
       << Utf8(ran.out);
 }
 
+// Another user's file with a journal beside it, which the start and a load
+// would complete: refused for writing, it is read instead, and nothing of
+// the refused opening stays open, however often it is met.
+TEST_F(SharedDirectory, AFileRefusedForWritingIsLeftClosed) {
+  DoAs(kB, kB, [] {
+    PutFile(kTxt, kRows);
+    PutFile(kJournal, "not a journal\n");
+  });
+  const std::size_t before = OpenDescriptors();
+  const std::string out = RunSession("1 4 1 4 1 4 2 0");
+  EXPECT_EQ(LastPrint(out), kRows) << Utf8(out);
+  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_EQ(GetFile(kJournal), "not a journal\n");
+}
+
 // A file at `<students file>-journal` that is not recognisably the
 // program's own journal is never removed: another program's file beside a
 // linked students file (SQLite names its journal so), or lines of text.
@@ -319,6 +340,74 @@ TEST_F(SharedDirectory, LongNamesHaveCompanionsOfTheirOwn) {
       std::filesystem::remove(name);
     }
   }
+}
+
+// A students file at a path as long as the system takes its companions'
+// (journal, lock) names beside: with the name cut and hashed, they just fit,
+// and the append works as anywhere; one byte more and the journal has no
+// name, so nothing is appended, and the file stays as it was.
+TEST_F(SharedDirectory, CompanionsOfTheLongestPathsFitOrTheAppendIsRefused) {
+  ASSERT_EQ(chdir("../a"), 0);
+  const std::string name(248, 's');
+  for (std::size_t dir : {std::size_t{3840}, std::size_t{3841}}) {
+    // "./" over and over, one slash doubled for an odd length: the link's
+    // target is the path, its companions' paths 256 bytes longer than `dir`.
+    std::string path;
+    while (path.size() + 2 <= dir) path += "./";
+    if (path.size() < dir) path += "/";
+    path += name;
+    PutFile(name, kRows);
+    ASSERT_EQ(symlink(path.c_str(), kTxt), 0);
+    const std::string out = RunSession(kList + "8 2 0");
+    const bool fits = dir + 256 <= 4096;
+    EXPECT_EQ(out.find(Gbk("无法")) == std::string::npos, fits) << dir << Utf8(out);
+    EXPECT_EQ(GetFile(name), fits ? kRows + R("7", "N") : kRows) << dir;
+    EXPECT_EQ(ListDir(), std::string(kTxt) + " " + name + " ") << dir;
+    std::filesystem::remove(kTxt);
+    std::filesystem::remove(name);
+  }
+}
+
+// The students name turned from a link to a file far down a long path into
+// a link to a file whose name is cut for its journal's, just as the start
+// looks for a journal: the journal then completed is the one beside the
+// file the name leads to now.
+TEST_F(SharedDirectory, AJournalIsLookedForBesideTheFileTheNameNowLeadsTo) {
+  ASSERT_EQ(chdir("../a"), 0);
+  const std::string cut(255, 's');
+  PutFile(cut, kRows);
+  ASSERT_EQ(symlink(cut.c_str(), kTxt), 0);
+  {
+    InjectFaults stop;
+    stop.Fail("write students");
+    stop.Fail("remove journal");
+    RunSession(kList + "8 2 0");
+  }
+  ASSERT_EQ(GetFile(cut), kRows);
+  ASSERT_EQ(ListDir().size(), std::string(kTxt).size() + 1 + 2 * 256) << "a journal beside it";
+  // Its journal's path, not cut, is longer than the other file's journal's.
+  std::string far;
+  while (far.size() < 300) far += "./";
+  far += "t";
+  PutFile("t", R("9", "T"));
+  PutFile("t-journal", "not a journal\n");
+  ASSERT_EQ(symlink(cut.c_str(), "swap"), 0);
+  std::filesystem::remove(kTxt);
+  ASSERT_EQ(symlink(far.c_str(), kTxt), 0);
+  os::SetFaultHook([](os::Call call, os::Role role, std::size_t*) {
+    static bool swapped = false;
+    if (call == os::Call::kStat && role == os::Role::kJournal && !swapped) {
+      swapped = true;
+      rename("swap", kTxt);
+    }
+    return 0;
+  });
+  RunSession("0");
+  os::SetFaultHook(nullptr);
+  EXPECT_EQ(GetFile(cut), kRows + R("7", "N"));
+  EXPECT_EQ(GetFile("t"), R("9", "T"));
+  EXPECT_EQ(GetFile("t-journal"), "not a journal\n");
+  EXPECT_EQ(ListDir(), std::string(kTxt) + " " + cut + " t t-journal ");
 }
 
 // The file a link leads to is swapped for a link to another file just as the
@@ -413,8 +502,8 @@ TEST_F(SharedDirectory, AKillBetweenTheLinkAndTheRenameLeavesOneFileTheNextExpor
 }
 
 // Chains of links: up to 40 are followed, as the system follows them; at 41
-// and for a chain that comes back on itself, the load finds no file and a
-// status line says why, and an append says so on standard output.  A file
+// and for a chain that comes back on itself, however long, the load finds no
+// file and a status line says why, and an append says so on standard output.  A file
 // the user may not read is named so too.
 TEST_F(SharedDirectory, LongChainsLoopsAndUnreadableFilesAreNamed) {
   ASSERT_EQ(chdir("../a"), 0);
@@ -451,6 +540,29 @@ TEST_F(SharedDirectory, LongChainsLoopsAndUnreadableFilesAreNamed) {
   got = RunSessionAtTerminal("1 4 0");
   EXPECT_NE(got.out.find(kBuildMenu + Gbk("找不到文件\n") + kAsk), std::string::npos);
   EXPECT_EQ(got.status, refused::LinkLoop(full) + refused::kListEmpty);
+  // A loop as long as the longest chain followed, back to the students name
+  // itself: still a loop, not a chain too long.
+  for (int i = 1; i <= 40; ++i) {
+    const std::string from = i == 1 ? std::string(kTxt) : "c" + std::to_string(i);
+    const std::string to = i == 40 ? std::string(kTxt) : "c" + std::to_string(i + 1);
+    std::filesystem::remove(from);
+    ASSERT_EQ(symlink(to.c_str(), from.c_str()), 0);
+  }
+  got = RunSessionAtTerminal("1 4 0");
+  EXPECT_EQ(got.status, refused::LinkLoop(full) + refused::kListEmpty) << Utf8(got.status);
+  // A link whose target, put beside it, makes a path longer than any the
+  // system takes: the file cannot be read, which is no loop.
+  std::filesystem::remove(kTxt);
+  ASSERT_EQ(mkdir("d", 0755), 0);
+  std::string target;
+  // The longest target a link is read with (4094 bytes), which only its
+  // directory's name makes too long.
+  while (target.size() + 2 <= 4092) target += "./";
+  target += "ff";
+  ASSERT_EQ(symlink(target.c_str(), "d/l"), 0);
+  ASSERT_EQ(symlink("d/l", kTxt), 0);
+  got = RunSessionAtTerminal("1 4 0");
+  EXPECT_EQ(got.status, status::NotRead(Cwd() + "/d/l")) << Utf8(got.status);
   std::filesystem::remove(kTxt);
   PutFile(kTxt, kRows);
   Own(kTxt, kA, 0200);
