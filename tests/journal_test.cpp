@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "support/faults.h"
@@ -243,6 +245,40 @@ TEST_F(Journal, AJournalThatCannotBeCompletedKeepsTheFileFromChanges) {
     }
     EXPECT_EQ(GetFile(kTxt), kOldStudents) << command << Utf8(out);
     EXPECT_TRUE(GetFile(kJournal).has_value()) << command;
+  }
+}
+
+// At the start, a journal left beside a students file that does not open
+// stays, and one line says it waits for the next session.  Without any file
+// there, it is the append that makes the file which completes it: nothing
+// is said then.
+TEST_F(Journal, AJournalTheStartCannotCompleteIsSaidToWait) {
+  const std::string journal = CommittedJournal(kOldStudents, TypedList(3));
+  const std::string waits =
+      Gbk("无法完成上次中断的追加，Student_information.txt-journal留待下次\n");
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* fail;  // an injected fault, or null
+    bool said;
+  } const cases[] = {
+      {"no students file", [] {}, nullptr, false},
+      {"a file that fails to open", [] { PutFile(kTxt, kOldStudents); }, "open students", true},
+      {"a directory at the name", [] { std::filesystem::create_directory(kTxt); }, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    c.make();
+    PutFile(kJournal, journal);
+    std::string out;
+    {
+      InjectFaults fault;
+      if (c.fail != nullptr) fault.Fail(c.fail);
+      out = RunSession("0");
+    }
+    EXPECT_EQ(CountOf(out, waits), c.said ? 1u : 0u) << c.what << Utf8(out);
+    EXPECT_TRUE(GetFile(kJournal) == journal) << c.what;
+    std::filesystem::remove_all(kTxt);
+    std::filesystem::remove(kJournal);
   }
 }
 
