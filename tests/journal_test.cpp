@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "support/faults.h"
 #include "support/files.h"
@@ -246,6 +247,39 @@ TEST_F(Journal, AJournalThatCannotBeCompletedKeepsTheFileFromChanges) {
     EXPECT_EQ(GetFile(kTxt), kOldStudents) << command << Utf8(out);
     EXPECT_TRUE(GetFile(kJournal).has_value()) << command;
   }
+}
+
+// Rows that do not reach the file: the journal goes once the file is seen
+// to be as long as before, with no cut that could fail, and the file is as
+// it was.  Where the file cannot even be looked at, the journal stays, and
+// the next session completes the append.
+TEST_F(Journal, AnAppendWhoseRowsMissTheFileKeepsItsJournalOnlyWhileTheFileIsUnknown) {
+  const std::string failed = Gbk("无法写入文件Student_information.txt，原文件保持不变\n");
+  const std::string list = TypedList(3);
+  std::vector<std::string> calls;
+  PutFile(kTxt, kOldStudents);
+  {
+    InjectFaults fault;
+    fault.Fail("write students");
+    fault.Fail("truncate students");
+    EXPECT_EQ(CountOf(RunSession(list + "8 2 0"), failed), 1u);
+    calls = fault.calls;
+  }
+  EXPECT_EQ(GetFile(kTxt), kOldStudents);
+  EXPECT_EQ(GetFile(kJournal), std::nullopt);
+  // The look at the file that follows the failed write.
+  const long look = CountCalls(calls, "info students", "write students") + 1;
+  {
+    InjectFaults fault;
+    fault.Fail("write students");
+    fault.Fail("info students", look);
+    EXPECT_EQ(CountOf(RunSession(list + "8 2 0"), failed), 1u);
+  }
+  EXPECT_EQ(GetFile(kTxt), kOldStudents);
+  ASSERT_TRUE(GetFile(kJournal).has_value());
+  RunSession("0");
+  EXPECT_EQ(GetFile(kTxt), kOldStudents + R("2", "N") + R("3", "N"));
+  EXPECT_EQ(GetFile(kJournal), std::nullopt);
 }
 
 // At the start, a journal left beside a students file that does not open
