@@ -454,6 +454,26 @@ TEST_F(Allocations, AnAppendGivesBackWhatItTookForTheFilesNumbers) {
   EXPECT_EQ(GetFile(kTxt), students + R("200000", "N"));
 }
 
+// The numbers a load keeps for a later append are of no use once the file
+// changes: a clear, before it empties the file, gives them back.
+TEST_F(Allocations, TheNumbersALoadKeptGoBackOnceTheFileChanges) {
+  std::string students;
+  for (int i = 1; i <= 100000; ++i) students += R(std::to_string(i), "S");
+  PutFile(kTxt, students);
+  // Old enough for the load to keep its numbers.
+  WaitPastTheStampsResolution();
+  long long loaded = 0;
+  Turns session;
+  session.turns = {
+      {nullptr, "1 4\n"},
+      {[&] { loaded = held; }, "8 3\n"},
+      {[&] { EXPECT_LT(held, loaded - 300000) << "the numbers of 100000 rows take 400 KB"; },
+       "0\n"},
+  };
+  session.Run();
+  EXPECT_EQ(GetFile(kTxt), "");
+}
+
 // Records come from blocks of 2 MiB, which go back to the system, all but
 // one, when the last record is gone: the list destroyed, or its records
 // released one by one as a new list replaces it, and the last deleted by

@@ -160,6 +160,8 @@ TEST_F(EncodingsAppend, AfterALoadThatReadTheFileTwiceItsNumbersAreThoseOfTheSec
   // Reads of 12 bytes: the first ends within the number 23456.
   const std::string file = "1 é 1 1 1\n23456 张伟 1 1 1\n";
   PutFile(kTxt, file);
+  // Old enough for the load's numbers to be kept, and the append to use them.
+  WaitPastTheStampsResolution();
   {
     InjectFaults faults;
     faults.Shorten("read students", 12);

@@ -146,6 +146,32 @@ TEST_F(Encodings, WhatIsNotUtf8ReadsAsGbk) {
   }
 }
 
+// The encoding is told while the file is read, so a file is read once from
+// its start (each reading starts with a seek there): a second time only when
+// a later character contradicts what its first ones suggested.
+TEST_F(Encodings, AFileIsReadAgainOnlyWhenALaterCharacterContradictsTheFirst) {
+  const struct {
+    const char* what;
+    std::string file;
+    long readings;
+  } cases[] = {
+      {"ASCII only", "1 Li 1 20 80\n", 1},
+      {"GBK", Gbk("1 王芳 1 20 80\n2 张伟 1 20 80\n"), 1},
+      {"UTF-8", kClass, 1},
+      {"UTF-8 behind a byte-order mark", kBom + kClass, 1},
+      // 寮 in GBK is E5 BC, the start of a three-byte character in UTF-8.
+      {"a GBK character at the end that starts like UTF-8", Gbk("1 Li 1 20 80\n2 寮"), 1},
+      {"two-byte UTF-8, then a character of three", "1 é 1 20 80\n2 张伟 1 20 80\n", 2},
+      {"UTF-8, then GBK", "1 张伟 1 20 80\n" + Gbk("2 王芳 1 20 80\n"), 2},
+  };
+  for (const auto& c : cases) {
+    PutFile(kTxt, c.file);
+    InjectFaults record;
+    RunSession("1 4 0");
+    EXPECT_EQ(CountCalls(record.calls, "seek students"), c.readings) << c.what;
+  }
+}
+
 TEST_F(Encodings, WhatCannotBeReadIsRefusedNamingTheLineOrTheEncoding) {
   struct Case {
     const char* what;

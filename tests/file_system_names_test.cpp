@@ -87,18 +87,21 @@ class FileSystemNames : public InTempDir {
 
 // After an export, a line says the file system promises less, naming it,
 // for the types that do; none for the others.  A FUSE type takes its
-// server's name after "fuse.", which may be long.
+// server's name after "fuse.", which may be long: up to 63 bytes it is named
+// whole, and one longer is never named cut off, so it is not named at all.
 TEST_F(FileSystemNames, OnlyThoseThatPromiseLessAreToldOf) {
-  const std::string long_fuse = "fuse." + std::string(58, 'l');  // 63 bytes
+  const std::string long_fuse = "fuse." + std::string(58, 'l');    // 63 bytes
+  const std::string longer_fuse = "fuse." + std::string(59, 'l');  // 64 bytes
+  const std::string longest_fuse = "fuse." + std::string(250, 'l');
   struct Case {
     std::string type;
     bool told;
   } const cases[] = {
-      {"vfat", true},        {"msdos", true},   {"fat", true},          {"exfat", true},
-      {"ntfs", true},        {"ntfs3", true},   {"FAT", true},          {"FAT32", true},
-      {"exFAT", true},       {"fuseblk", true}, {"fuse.fusefat", true}, {long_fuse, true},
-      {"fuse.sshfs", false}, {"ext4", false},   {"tmpfs", false},       {"vfat2", false},
-      {"fus", false},
+      {"vfat", true},        {"msdos", true},      {"fat", true},          {"exfat", true},
+      {"ntfs", true},        {"ntfs3", true},      {"FAT", true},          {"FAT32", true},
+      {"exFAT", true},       {"fuseblk", true},    {"fuse.fusefat", true}, {long_fuse, true},
+      {"fuse.sshfs", false}, {"ext4", false},      {"tmpfs", false},       {"vfat2", false},
+      {"fus", false},        {longer_fuse, false}, {longest_fuse, false},
   };
   for (const Case& c : cases) {
     shown_type = c.type;
@@ -107,6 +110,8 @@ TEST_F(FileSystemNames, OnlyThoseThatPromiseLessAreToldOf) {
     const std::string told =
         Gbk("所在的" + c.type + "文件系统不能保证断电或直接拔出时改动完整，拔出前请先安全弹出\n");
     EXPECT_EQ(CountOf(got.status, told), c.told ? 1u : 0u) << c.type << Utf8(got.status);
+    // Nor under another name, cut short.
+    EXPECT_EQ(CountOf(got.status, Gbk("文件系统不能保证")), c.told ? 1u : 0u) << c.type;
     EXPECT_EQ(GetFile(kCsv), R("1", "A")) << c.type;
   }
 }

@@ -336,6 +336,70 @@ TEST_F(StudentsFile, AFailedReadIsReportedAndNoPartRecordIsUsed) {
   }
 }
 
+// A file whose first bytes suggest GBK and a later character UTF-8 is read
+// again from its start.  Should it not seek there, nothing of the first
+// reading counts: the load says its read failed, the append writes nothing,
+// and the append's reading for its status line, once its rows are written,
+// tells only how many records it skipped, not which or why.
+TEST_F(StudentsFile, AReadingThatCannotStartAgainCountsForNothing) {
+  const std::string file = "1 \xC3\xA9 1 1 1\n2 \xE5\xBC\xA0 1 1 1\n";  // é, then 张
+  const std::string path = dir_ + "/" + kTxt;
+  const std::string append = MakeList({"1 X", "3 Y"}) + "8 2 0";
+  // The seek that starts a reading again follows its first read; the
+  // append's last one is that of its second reading.
+  std::vector<std::string> load_calls;
+  std::vector<std::string> append_calls;
+  AtTerminal got;
+  PutFile(kTxt, file);
+  {
+    InjectFaults record;
+    EXPECT_EQ(CountOf(Load().rows, "\n"), 2u) << "the file reads whole";
+    load_calls = record.calls;
+  }
+  {
+    InjectFaults record;
+    got = RunSessionAtTerminal(append);
+    append_calls = record.calls;
+  }
+  EXPECT_EQ(GetFile(kTxt), file + R("3", "Y"));
+  EXPECT_NE(got.status.find(status::Appended(path, 1, status::Skipped().Changed(1, "1"))),
+            std::string::npos)
+      << Utf8(got.status);
+  const long restart_load = CountCalls(load_calls, "seek students", "read students") + 1;
+  const long restart_append = CountCalls(append_calls, "seek students", "read students") + 1;
+  const long restart_skipped = CountCalls(append_calls, "seek students", "write students");
+  ASSERT_GT(restart_skipped, restart_append);
+
+  PutFile(kTxt, file);
+  {
+    InjectFaults fault;
+    fault.Fail("seek students", restart_load);
+    const Loaded loaded = Load(MakeList({"7 Old"}));
+    EXPECT_EQ(loaded.message, Gbk("读取文件Student_information.txt时出错，只载入了此前的记录\n"));
+    EXPECT_EQ(loaded.rows, "(no list)");
+  }
+  {
+    InjectFaults fault;
+    fault.Fail("seek students", restart_append);
+    got = RunSessionAtTerminal(append);
+  }
+  EXPECT_NE(got.out.find(kFileMenu +
+                         Gbk("读取文件Student_information.txt时出错，未追加任何记录\n") + kAsk),
+            std::string::npos)
+      << Utf8(got.out);
+  EXPECT_EQ(GetFile(kTxt), file);
+  {
+    InjectFaults fault;
+    fault.Fail("seek students", restart_skipped);
+    got = RunSessionAtTerminal(append);
+  }
+  EXPECT_EQ(GetFile(kTxt), file + R("3", "Y"));
+  EXPECT_NE(got.status.find(Gbk("已向" + path +
+                                "追加1行，跳过1行：其学号已在文件中，或与链表中前面的记录重复\n")),
+            std::string::npos)
+      << Utf8(got.status);
+}
+
 TEST_F(StudentsFile, ClearEmptiesTheFileAndLoadingThenSaysSo) {
   PutFile(kTxt, kRows);
   std::string out = RunSession("8 3 " + kLoad + "2 0");

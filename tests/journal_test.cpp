@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "support/faults.h"
 #include "support/files.h"
@@ -247,6 +250,73 @@ TEST_F(Journal, AJournalThatCannotBeCompletedKeepsTheFileFromChanges) {
     }
     EXPECT_EQ(GetFile(kTxt), kOldStudents) << command << Utf8(out);
     EXPECT_TRUE(GetFile(kJournal).has_value()) << command;
+  }
+}
+
+// Rows that do not reach the file: the journal goes once the file is seen
+// to be as long as before, with no cut that could fail, and the file is as
+// it was.  Where the file cannot even be looked at, the journal stays, and
+// the next session completes the append.
+TEST_F(Journal, AnAppendWhoseRowsMissTheFileKeepsItsJournalOnlyWhileTheFileIsUnknown) {
+  const std::string failed = Gbk("无法写入文件Student_information.txt，原文件保持不变\n");
+  const std::string list = TypedList(3);
+  std::vector<std::string> calls;
+  PutFile(kTxt, kOldStudents);
+  {
+    InjectFaults fault;
+    fault.Fail("write students");
+    fault.Fail("truncate students");
+    EXPECT_EQ(CountOf(RunSession(list + "8 2 0"), failed), 1u);
+    calls = fault.calls;
+  }
+  EXPECT_EQ(GetFile(kTxt), kOldStudents);
+  EXPECT_EQ(GetFile(kJournal), std::nullopt);
+  // The look at the file that follows the failed write.
+  const long look = CountCalls(calls, "info students", "write students") + 1;
+  {
+    InjectFaults fault;
+    fault.Fail("write students");
+    fault.Fail("info students", look);
+    EXPECT_EQ(CountOf(RunSession(list + "8 2 0"), failed), 1u);
+  }
+  EXPECT_EQ(GetFile(kTxt), kOldStudents);
+  ASSERT_TRUE(GetFile(kJournal).has_value());
+  RunSession("0");
+  EXPECT_EQ(GetFile(kTxt), kOldStudents + R("2", "N") + R("3", "N"));
+  EXPECT_EQ(GetFile(kJournal), std::nullopt);
+}
+
+// At the start, a journal left beside a students file that does not open
+// stays, and one line says it waits for the next session.  Without any file
+// there, it is the append that makes the file which completes it: nothing
+// is said then.
+TEST_F(Journal, AJournalTheStartCannotCompleteIsSaidToWait) {
+  const std::string journal = CommittedJournal(kOldStudents, TypedList(3));
+  const std::string waits =
+      Gbk("无法完成上次中断的追加，Student_information.txt-journal留待下次\n");
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* fail;  // an injected fault, or null
+    bool said;
+  } const cases[] = {
+      {"no students file", [] {}, nullptr, false},
+      {"a file that fails to open", [] { PutFile(kTxt, kOldStudents); }, "open students", true},
+      {"a directory at the name", [] { std::filesystem::create_directory(kTxt); }, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    c.make();
+    PutFile(kJournal, journal);
+    std::string out;
+    {
+      InjectFaults fault;
+      if (c.fail != nullptr) fault.Fail(c.fail);
+      out = RunSession("0");
+    }
+    EXPECT_EQ(CountOf(out, waits), c.said ? 1u : 0u) << c.what << Utf8(out);
+    EXPECT_TRUE(GetFile(kJournal) == journal) << c.what;
+    std::filesystem::remove_all(kTxt);
+    std::filesystem::remove(kJournal);
   }
 }
 
