@@ -158,11 +158,12 @@ TEST(RecordScan, ProgramRowsReadAsTheGeneralReadersReadThemWhereverTheBufferEnds
 // Every row one byte away from the layout: a byte replaced, taken out or put
 // in at every place, with bytes that end a field, continue a number, stand
 // just outside the digits, or start a word (a name touching the number, a
-// sign inside a field, a score without its point, a row run into the next).
+// sign inside a field, a score without its point, a row run into the next,
+// a byte one bit from a blank).
 TEST(RecordScan, RowsOneEditFromTheLayoutReadAsTheGeneralReadersReadThem) {
   static const char kBytes[] =
       " \t\n\r\v\f\0"
-      "059/:-+.Aex\xB0\xFF";
+      "059/:-+.Aex\xB0\xFF!";
   const std::string bytes(kBytes, sizeof kBytes - 1);
   const std::vector<std::string> rows = ProgramRows();
   for (const std::string& row : rows) {
