@@ -499,7 +499,10 @@ TEST_F(Allocations, RecordBlocksGoBackWhenTheLastRecordIsGone) {
     Turns turns;
     turns.turns = {{nullptr, session}, {[&] { gone = held; }, "0\n"}};
     turns.Run();
-    EXPECT_LT(gone - before, 4 << 20) << session << ": the blocks stay until the session ends";
+    // Below the three blocks, above what a session holds besides: the block
+    // kept for later lists, buffers, and the 400 KB of numbers a load keeps
+    // when the file is older than the stamps' resolution.
+    EXPECT_LT(gone - before, 5 << 20) << session << ": the blocks stay until the session ends";
     EXPECT_LT(held - before, 1 << 20) << session << ": the blocks of 100000 records stay";
   }
   // A file read twice, as GBK until a character of three bytes says UTF-8:
