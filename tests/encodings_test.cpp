@@ -252,21 +252,33 @@ TEST_F(Encodings, WhatCannotBeReadIsRefusedNamingTheLineOrTheEncoding) {
 
 // Behind a byte-order mark, a name that does not convert is told as no
 // UTF-8 only when its line is seen to be: should the look back over the file
-// fail, its line is told as that of a name GBK cannot hold.
+// fail, its line is told as that of a name GBK cannot hold.  A failed read
+// is no end of the file either: the character it leaves cut, on the very
+// line of the name, is no sign of bytes that are no UTF-8.
 TEST_F(Encodings, ALineNotUtf8IsToldOnlyWhenTheFileCouldBeReadAgain) {
   const std::string not_utf8 = "不是UTF-8编码，文件开头却有UTF-8的BOM标记，只载入了此前的记录\n";
   const std::string not_gbk = "的姓名含有GBK无法表示的字符，只载入了此前的记录\n";
-  PutFile(kTxt, kBom + "1001 A\xFF 1 19 80\n");
-  long reads;
-  {
-    InjectFaults record;
-    EXPECT_BYTES(Gbk("学生文件第1行" + not_utf8), LoadMessage(RunSession("1 4 0")));
-    reads = CountCalls(record.calls, "read students");
+  std::string cut = kBom;
+  for (int i = 0; i < 5461; ++i) cut += "1 A 1 20 80\n";
+  // The look back starts after the mark: 张 stands across its first 64 KiB.
+  cut += "12 张\xFF 1 20 80\n";
+  struct {
+    std::string file;
+    std::string line;
+  } const cases[] = {{kBom + "1001 A\xFF 1 19 80\n", "学生文件第1行"}, {cut, "学生文件第5462行"}};
+  for (const auto& c : cases) {
+    PutFile(kTxt, c.file);
+    long reads;
+    {
+      InjectFaults record;
+      EXPECT_BYTES(Gbk(c.line + not_utf8), LoadMessage(RunSession("1 4 0"))) << c.line;
+      reads = CountCalls(record.calls, "read students");
+    }
+    // The look back's last piece is the load's last read.
+    InjectFaults fault;
+    fault.Fail("read students", reads);
+    EXPECT_BYTES(Gbk(c.line + not_gbk), LoadMessage(RunSession("1 4 0"))) << c.line;
   }
-  // The look back is the load's last read.
-  InjectFaults fault;
-  fault.Fail("read students", reads);
-  EXPECT_BYTES(Gbk("学生文件第1行" + not_gbk), LoadMessage(RunSession("1 4 0")));
 }
 
 // The look back that finds the line that is no UTF-8 reads the file in

@@ -5,6 +5,7 @@
 // Each test plants the lock another session would hold, with a process of
 // the test's as its holder.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +21,7 @@
 #include <thread>
 
 #include "os/os.h"
+#include "support/faults.h"
 #include "support/files.h"
 #include "support/gbk.h"
 #include "support/process.h"
@@ -91,6 +93,10 @@ TEST_F(LockFiles, ALockWhoseHolderIsGoneIsRemovedWithALine) {
        11 * 60, StaleLine("?", "?")},
       {"a number of 65 bits, one when cut to 64", Host() + " 18446744073709551617\n", 0,
        StaleLine("?", "?")},
+      {"a number of fifteen digits, the most, in leading zeros", "far-away 000000000004242\n",
+       11 * 60, StaleLine("far-away", "000000000004242")},
+      {"a number of sixteen digits, in leading zeros", "far-away 0000000000004242\n", 11 * 60,
+       StaleLine("?", "?")},
   };
   for (const Case& c : cases) {
     // Found at the start, and found by a command (another session was
@@ -115,18 +121,92 @@ TEST_F(LockFiles, ALockWhoseHolderIsGoneIsRemovedWithALine) {
   }
 }
 
-// A lock that cannot be read (no permission: EACCES at every open) names no
-// holder: the start removes it with its line, as one that names none.
+// A lock that cannot be read (no permission: EACCES at every open; or a
+// read that fails, EIO) names no holder: the start removes it with its
+// line, as one that names none.
 TEST_F(LockFiles, ALockThatCannotBeReadIsRemovedAsOneThatNamesNoHolder) {
+  static os::Call failing;
+  for (os::Call call : {os::Call::kOpen, os::Call::kRead}) {
+    failing = call;
+    PutFile(kTxt, R("1", "A"));
+    PutFile(kLock, "far-away 4242\n");
+    os::SetFaultHook([](os::Call call, os::Role role, std::size_t*) {
+      if (call != failing || role != os::Role::kLockFile) return 0;
+      return call == os::Call::kOpen ? EACCES : EIO;
+    });
+    const std::string out = RunSession("0");
+    os::SetFaultHook(nullptr);
+    EXPECT_EQ(out.find(StaleLine("?", "?")), 0u) << static_cast<int>(call) << Utf8(out);
+    EXPECT_EQ(ListDir(), std::string(kTxt) + " ") << static_cast<int>(call);
+  }
+}
+
+// A lock file that cannot be written is removed, and the command goes on
+// with flock alone; the ending signals it held meanwhile take effect again
+// once it is gone, for the rest of the session.
+TEST_F(LockFiles, ALockThatCannotBeWrittenLeavesTheSignalsFree) {
   PutFile(kTxt, R("1", "A"));
-  PutFile(kLock, "far-away 4242\n");
-  os::SetFaultHook([](os::Call call, os::Role role, std::size_t*) {
-    return call == os::Call::kOpen && role == os::Role::kLockFile ? EACCES : 0;
-  });
-  const std::string out = RunSession("0");
-  os::SetFaultHook(nullptr);
-  EXPECT_EQ(out.find(StaleLine("?", "?")), 0u) << Utf8(out);
+  const std::string after = InChild([] {},
+                                    [] {
+                                      InjectFaults faults;
+                                      faults.Fail("write lock-file");
+                                      RunSession(MakeList({"2 B"}) + "8 2 0");
+                                      sigset_t now;
+                                      sigprocmask(SIG_BLOCK, nullptr, &now);
+                                      std::string held;
+                                      for (int s : {SIGHUP, SIGINT, SIGTERM, SIGQUIT}) {
+                                        if (sigismember(&now, s)) held += std::to_string(s) + " ";
+                                      }
+                                      return "held: " + held;
+                                    });
+  EXPECT_EQ(after, "held: ");
+  EXPECT_EQ(GetFile(kTxt), R("1", "A") + R("2", "B"));
   EXPECT_EQ(ListDir(), std::string(kTxt) + " ");
+}
+
+// The lock file a command holds says "host pid" of this computer as the
+// system names it, one letter or many; a computer with no name, or one
+// with a blank in it (which would end the host early), is "?".  Anyone may
+// read it, nobody but its maker write it, and nobody run it.
+TEST_F(LockFiles, TheLockNamesThisComputerAndProcess) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to name the computer";
+  struct {
+    std::string computer;
+    std::string host;
+  } const cases[] = {{"h", "h"}, {"pc12", "pc12"}, {"", "?"}, {"two words", "?"}};
+  for (const auto& c : cases) {
+    PutFile(kTxt, R("1", "A"));
+    const std::string seen = InChild(
+        [&] {
+          if (unshare(CLONE_NEWUTS) != 0 ||
+              sethostname(c.computer.data(), c.computer.size()) != 0) {
+            _exit(4);
+          }
+          umask(022);
+        },
+        [] {
+          // The lock file as it is while the append writes its journal.
+          static std::string lock;
+          lock.clear();
+          os::SetFaultHook([](os::Call call, os::Role role, std::size_t*) {
+            struct stat st;
+            if (call == os::Call::kWrite && role == os::Role::kJournal && lock.empty() &&
+                stat(kLock, &st) == 0) {
+              char mode[8];
+              std::snprintf(mode, sizeof mode, "%o", static_cast<unsigned>(st.st_mode & 07777));
+              lock = std::string(mode) + " " + GetFile(kLock).value_or("");
+            }
+            return 0;
+          });
+          RunSession(MakeList({"2 B"}) + "8 2 0");
+          os::SetFaultHook(nullptr);
+          return std::to_string(getpid()) + "|" + lock;
+        });
+    const std::string pid = seen.substr(0, seen.find('|'));
+    EXPECT_EQ(seen, pid + "|644 " + c.host + " " + pid + "\n") << "computer '" << c.computer << "'";
+    EXPECT_EQ(GetFile(kTxt), R("1", "A") + R("2", "B")) << c.computer;
+    EXPECT_EQ(ListDir(), std::string(kTxt) + " ") << c.computer;
+  }
 }
 
 // A lock its holder removes between the session's look and its read (the
@@ -195,6 +275,41 @@ TEST_F(LockFiles, ALiveHolderIsWaitedFor) {
   }
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);
+}
+
+// A lock file given up (the students file was replaced while it was taken)
+// is not the session's any more, even where a file with its identity comes
+// to stand at its name (a file system may give a new file the number of one
+// just removed): when the next one cannot be written, the command goes on
+// with flock alone and, done, leaves what stands there.
+TEST_F(LockFiles, ALockGivenUpIsNotRemovedAgain) {
+  PutFile(kTxt, R("1", "A"));
+  static int lock_writes;
+  static bool put_back;
+  lock_writes = 0;
+  put_back = false;
+  os::SetFaultHook([](os::Call call, os::Role role, std::size_t*) {
+    if (call == os::Call::kWrite && role == os::Role::kLockFile) {
+      if (++lock_writes > 1) return EIO;
+      // The first lock file keeps a second name, and an editor saves the
+      // students file by renaming a new one over it.
+      link(kLock, "kept");
+      PutFile("new", R("1", "A"));
+      rename("new", kTxt);
+    }
+    if (call == os::Call::kInfo && role == os::Role::kStudents && lock_writes == 2 && !put_back) {
+      put_back = true;
+      rename("kept", kLock);
+    }
+    return 0;
+  });
+  RunSession(MakeList({"2 B"}) + "8 2 0");
+  os::SetFaultHook(nullptr);
+  EXPECT_TRUE(put_back);
+  EXPECT_EQ(GetFile(kTxt), R("1", "A") + R("2", "B"));
+  EXPECT_TRUE(GetFile(kLock).has_value());
+  std::remove(kLock);
+  EXPECT_EQ(ListDir(), std::string(kTxt) + " ");
 }
 
 // A session killed while it held the lock leaves it; the next start of the

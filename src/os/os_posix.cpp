@@ -458,7 +458,11 @@ bool IsPathSeparator(char c) { return c == '/'; }
 
 long ReadLink(const char* path, char* out, std::size_t cap, Role role) {
   if (Injected(Call::kReadLink, role)) return -1;
-  if (cap == 0) return -1;
+  // No room for even the terminating zero: too long, as on Windows.
+  if (cap == 0) {
+    last_error = ENAMETOOLONG;
+    return -1;
+  }
   const ssize_t n = ::readlink(path, out, cap - 1);
   if (n < 0) return Fail(), -1;
   // A target that fills the buffer may have been cut off.
