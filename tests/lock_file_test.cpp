@@ -168,8 +168,18 @@ TEST_F(LockFiles, ALockThatCannotBeWrittenLeavesTheSignalsFree) {
 // system names it, one letter or many; a computer with no name, or one
 // with a blank in it (which would end the host early), is "?".  Anyone may
 // read it, nobody but its maker write it, and nobody run it.
+// Whether a child may have a computer name of its own: root in a container
+// may not.
+bool MayNameTheComputer() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(unshare(CLONE_NEWUTS) == 0 ? 0 : 1);
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
 TEST_F(LockFiles, TheLockNamesThisComputerAndProcess) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root, to name the computer";
+  if (!MayNameTheComputer()) GTEST_SKIP() << "needs the right to name the computer";
   struct {
     std::string computer;
     std::string host;
