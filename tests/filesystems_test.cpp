@@ -147,8 +147,13 @@ class Promises : public ::testing::TestWithParam<FileSystem> {
                       next.out.find(Gbk("无法完成上次中断的追加，")) != std::string::npos &&
                       now.size() >= old_rows.size() && complete.compare(0, now.size(), now) == 0;
     if (kept) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "a file of " << now.size() << " bytes, neither old nor "
-                                         << "whole, beside it: " << listing;
+    // What the start said, but for the menu it ends with.
+    const std::size_t menu = next.out.find(Gbk("*****一级菜单*****"));
+    return ::testing::AssertionFailure()
+           << "a file of " << now.size() << " bytes, neither old nor whole, "
+           << (complete.compare(0, now.size(), now) == 0 ? "a first part of the append"
+                                                         : "not a part")
+           << "; beside it: " << listing << "; the start said: " << Utf8(next.out.substr(0, menu));
   }
 
   ClassFolder folder_;
