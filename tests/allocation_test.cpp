@@ -522,6 +522,17 @@ TEST_F(Allocations, RecordBlocksGoBackWhenTheLastRecordIsGone) {
   EXPECT_LT(destroyed - before, 4 << 20) << "the blocks of the first reading's records stay";
 }
 
+// A record taken while the heap refuses the next allocation; `calls` then
+// tells whether it asked for one.
+node* NewNodeRefusingTheHeap() {
+  calls = 0;
+  fail_at = 1;
+  counting = true;
+  node* r = NewNode();
+  counting = false;
+  return r;
+}
+
 // The block kept when the last record of a list is gone, released one by
 // one or as a whole list, holds the next list's first records: with the
 // heap exhausted meanwhile, a record can still be typed into a new list.
@@ -545,11 +556,7 @@ TEST(RecordAllocations, TheBlockKeptForTheNextListNeedsNoMemory) {
         head = next;
       }
     }
-    calls = 0;
-    fail_at = 1;
-    counting = true;
-    node* next_list = NewNode();
-    counting = false;
+    node* next_list = NewNodeRefusingTheHeap();
     EXPECT_NE(next_list, nullptr) << (whole ? "list released whole" : "records one by one");
     EXPECT_EQ(calls, 0) << (whole ? "list released whole" : "records one by one");
     FreeNode(next_list);
@@ -565,11 +572,7 @@ TEST(RecordAllocations, ARecordGivenBackIsTheNextOneTaken) {
   ASSERT_NE(head, nullptr);
   // Records until the block is full: the next one needs memory, refused.
   for (;;) {
-    calls = 0;
-    fail_at = 1;
-    counting = true;
-    node* r = NewNode();
-    counting = false;
+    node* r = NewNodeRefusingTheHeap();
     if (r == nullptr) break;
     r->next = head;
     head = r;
@@ -578,11 +581,7 @@ TEST(RecordAllocations, ARecordGivenBackIsTheNextOneTaken) {
   node* rest = head->next;
   FreeNode(head);
   head = rest;
-  calls = 0;
-  fail_at = 1;
-  counting = true;
-  node* again = NewNode();
-  counting = false;
+  node* again = NewNodeRefusingTheHeap();
   EXPECT_NE(again, nullptr) << "the record given back is not taken again";
   EXPECT_EQ(calls, 0);
   FreeNode(again);

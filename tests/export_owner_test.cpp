@@ -343,12 +343,10 @@ TEST_F(ExportEnvironment, RootsExportKeepsTheOwnerWhenOnlyTheOwnerDiffers) {
   EXPECT_EQ(GetFile(kCsv), kListRows);
 }
 
-// A share that squashes root gives every file root makes to nobody, the old
-// export too: the new file is then as much the old one's owner's as the old
-// one was, and keeps its bits whole, whatever root's umask denies.
-TEST_F(ExportEnvironment, AnExportKeepsItsBitsWhereNewFilesAreGivenItsOwner) {
-  PutFile(kCsv, kOldExport);
-  Own(kCsv, 65534, 65534, 0644);
+// Exports the list under a umask of 077 where the temporary file, made under
+// a name, is given to nobody as the export looks at it: as a share that
+// squashes root does.
+void ExportWhereNewFilesGoToNobody() {
   InChild([] { umask(077); },
           [] {
             os::SetFaultHook([](os::Call call, os::Role role, std::size_t* bytes) {
@@ -367,6 +365,15 @@ TEST_F(ExportEnvironment, AnExportKeepsItsBitsWhereNewFilesAreGivenItsOwner) {
             os::SetFaultHook(nullptr);
             return std::string();
           });
+}
+
+// A share that squashes root gives every file root makes to nobody, the old
+// export too: the new file is then as much the old one's owner's as the old
+// one was, and keeps its bits whole, whatever root's umask denies.
+TEST_F(ExportEnvironment, AnExportKeepsItsBitsWhereNewFilesAreGivenItsOwner) {
+  PutFile(kCsv, kOldExport);
+  Own(kCsv, 65534, 65534, 0644);
+  ExportWhereNewFilesGoToNobody();
   EXPECT_EQ(GetFile(kCsv), kListRows);
   const struct stat st = Lstat(kCsv);
   EXPECT_EQ(st.st_uid, 65534u);
@@ -509,24 +516,7 @@ TEST_F(OtherUsersExports, AnotherUsersFilesAtTemporaryNamesAreNeverWrittenOrRemo
 TEST_F(OtherUsersExports, RootsOwnExportKeepsItsBitsWhereNewFilesShowAnotherOwner) {
   PutFile(kCsv, kOldExport);
   Own(kCsv, 0, 0, 0644);
-  InChild([] { umask(077); },
-          [] {
-            os::SetFaultHook([](os::Call call, os::Role role, std::size_t* bytes) {
-              static int opens = 0;
-              static int looks = 0;
-              if (call == os::Call::kRandom) *bytes = 1;
-              if (role != os::Role::kExportTemp) return 0;
-              // Made under a name, which the squashing owner is given at.
-              if (call == os::Call::kOpen && opens++ == 0) return EOPNOTSUPP;
-              if (call == os::Call::kInfo && looks++ == 0) {
-                lchown((std::string(kCsv) + ".tmp.0000000000000001").c_str(), 65534, 65534);
-              }
-              return 0;
-            });
-            RunSession(kList + "8 1 0");
-            os::SetFaultHook(nullptr);
-            return std::string();
-          });
+  ExportWhereNewFilesGoToNobody();
   EXPECT_EQ(GetFile(kCsv), kListRows);
   const struct stat st = Lstat(kCsv);
   EXPECT_EQ(st.st_uid, 0u);
