@@ -343,10 +343,14 @@ TEST_F(ExportEnvironment, RootsExportKeepsTheOwnerWhenOnlyTheOwnerDiffers) {
   EXPECT_EQ(GetFile(kCsv), kListRows);
 }
 
-// Exports the list under a umask of 077 where the temporary file, made under
-// a name, is given to nobody as the export looks at it: as a share that
-// squashes root does.
-void ExportWhereNewFilesGoToNobody() {
+// Exports the list over an old export of `owner`'s with the bits 0644,
+// under a umask of 077, where the temporary file, made under a name, is
+// given to nobody as the export looks at it, as a share that squashes root
+// does.  The new export as it ends up, its rows and nothing beside it
+// checked.
+struct stat ExportWhereNewFilesGoToNobody(uid_t owner) {
+  PutFile(kCsv, kOldExport);
+  Own(kCsv, owner, owner, 0644);
   InChild([] { umask(077); },
           [] {
             os::SetFaultHook([](os::Call call, os::Role role, std::size_t* bytes) {
@@ -365,20 +369,18 @@ void ExportWhereNewFilesGoToNobody() {
             os::SetFaultHook(nullptr);
             return std::string();
           });
+  EXPECT_EQ(GetFile(kCsv), kListRows);
+  EXPECT_EQ(ListDir(), std::string(kCsv) + " ");
+  return Lstat(kCsv);
 }
 
 // A share that squashes root gives every file root makes to nobody, the old
 // export too: the new file is then as much the old one's owner's as the old
 // one was, and keeps its bits whole, whatever root's umask denies.
 TEST_F(ExportEnvironment, AnExportKeepsItsBitsWhereNewFilesAreGivenItsOwner) {
-  PutFile(kCsv, kOldExport);
-  Own(kCsv, 65534, 65534, 0644);
-  ExportWhereNewFilesGoToNobody();
-  EXPECT_EQ(GetFile(kCsv), kListRows);
-  const struct stat st = Lstat(kCsv);
+  const struct stat st = ExportWhereNewFilesGoToNobody(65534);
   EXPECT_EQ(st.st_uid, 65534u);
   EXPECT_EQ(st.st_mode & 07777, 0644u);
-  EXPECT_EQ(ListDir(), std::string(kCsv) + " ");
 }
 
 // A user's own export in a group the user is no longer in: the new file
@@ -514,14 +516,9 @@ TEST_F(OtherUsersExports, AnotherUsersFilesAtTemporaryNamesAreNeverWrittenOrRemo
 // it), root's own old export is still root's own: its bits stay whole,
 // whatever the umask denies.
 TEST_F(OtherUsersExports, RootsOwnExportKeepsItsBitsWhereNewFilesShowAnotherOwner) {
-  PutFile(kCsv, kOldExport);
-  Own(kCsv, 0, 0, 0644);
-  ExportWhereNewFilesGoToNobody();
-  EXPECT_EQ(GetFile(kCsv), kListRows);
-  const struct stat st = Lstat(kCsv);
+  const struct stat st = ExportWhereNewFilesGoToNobody(0);
   EXPECT_EQ(st.st_uid, 0u);
   EXPECT_EQ(st.st_mode & 07777, 0644u);
-  EXPECT_EQ(ListDir(), std::string(kCsv) + " ");
 }
 
 // A new export takes the old one's group even when its owner is the user
