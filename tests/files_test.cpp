@@ -343,7 +343,7 @@ TEST_F(StudentsFile, AFailedReadIsReportedAndNoPartRecordIsUsed) {
 // tells only how many records it skipped, not which or why.
 TEST_F(StudentsFile, AReadingThatCannotStartAgainCountsForNothing) {
   const std::string file = "1 \xC3\xA9 1 1 1\n2 \xE5\xBC\xA0 1 1 1\n";  // é, then 张
-  const std::string path = dir_ + "/" + kTxt;
+  const std::string path = (std::filesystem::path(dir_) / kTxt).string();
   const std::string append = MakeList({"1 X", "3 Y"}) + "8 2 0";
   // The seek that starts a reading again follows its first read; the
   // append's last one is that of its second reading.
