@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -133,6 +134,21 @@ long RunCounted(const std::string& input, long fail, std::string* out,
   return calls;
 }
 
+// `session` with each of its `total` allocations refused in turn, each time
+// on the students file `students` put back, as old as a file can be that a
+// load's numbers are kept for; `check` is given the output and the
+// allocation refused.
+void RunEachRefused(const std::string& session, const std::string& students, long total,
+                    const std::function<void(const std::string& out, long k)>& check) {
+  for (long k = 1; k <= total; ++k) {
+    PutFile(kTxt, students);
+    WaitPastTheStampsResolution();
+    std::string out;
+    RunCounted(session, k, &out);
+    check(out, k);
+  }
+}
+
 class Allocations : public InTempDir {};
 
 TEST_F(Allocations, EveryAllocationOfASessionMayFail) {
@@ -157,11 +173,7 @@ TEST_F(Allocations, EveryAllocationOfASessionMayFail) {
   const std::string no_memory = Gbk("内存不足");
   ASSERT_EQ(CountOf(baseline, no_memory), 0u);
   long silent = 0;
-  for (long k = 1; k <= total; ++k) {
-    PutFile(kTxt, students);
-    WaitPastTheStampsResolution();
-    std::string out;
-    RunCounted(session, k, &out);
+  RunEachRefused(session, students, total, [&](const std::string& out, long k) {
     std::string now = *GetFile(kTxt);
     // Memory that only saves time (the file's numbers kept for the append)
     // may be refused without a word, and then nothing shows it.
@@ -169,11 +181,11 @@ TEST_F(Allocations, EveryAllocationOfASessionMayFail) {
       EXPECT_BYTES(baseline, out) << "allocation " << k << " of " << total;
       EXPECT_TRUE(now == after) << "allocation " << k;
       ++silent;
-      continue;
+      return;
     }
     EXPECT_EQ(CountOf(out, no_memory), 1u) << "allocation " << k << " of " << total;
     EXPECT_TRUE(now == students || now == after) << "allocation " << k;
-  }
+  });
   // Only the numbers kept at the load: their array, grown a few times.
   EXPECT_LE(silent, 8);
 }
@@ -196,15 +208,11 @@ TEST_F(Allocations, AnAppendAfterTheKeptNumbersRanOutOfMemoryStillKnowsTheFilesN
   const long total = RunCounted(session, 0, &baseline);
   ASSERT_EQ(*GetFile(kTxt), after);
   long silent = 0;
-  for (long k = 1; k <= total; ++k) {
-    PutFile(kTxt, students);
-    WaitPastTheStampsResolution();
-    std::string out;
-    RunCounted(session, k, &out);
-    if (CountOf(out, no_memory) != 0) continue;
+  RunEachRefused(session, students, total, [&](const std::string& out, long k) {
+    if (CountOf(out, no_memory) != 0) return;
     ++silent;
     EXPECT_EQ(*GetFile(kTxt), after) << "allocation " << k << " of " << total;
-  }
+  });
   EXPECT_GE(silent, 1) << "the growth of the kept numbers is refused without a word";
 }
 

@@ -60,16 +60,8 @@ int open(const char* path, int flags, ...) {
   }
   return Open(path, flags, mode);
 }
-int open64(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, int));
-    va_end(args);
-  }
-  return Open(path, flags, mode);
-}
+// The same call on a 64-bit system, under the name large-file code uses.
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 // The checked form that the hardened build calls for a constant flag word.
 int __open_2(const char* path, int flags) { return Open(path, flags, 0); }
 int __open64_2(const char* path, int flags) { return Open(path, flags, 0); }

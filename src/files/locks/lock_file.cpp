@@ -43,8 +43,9 @@ Seen ReadHolder(const char* path, Holder* h) {
   }
   uint64_t process = 0;
   const char* p = space + 1;
-  for (; *p >= '0' && *p <= '9' && process <= 0xFFFFFFFFu; ++p) process = process * 10 + (*p - '0');
-  // Leading zeros keep the number small but not its text, which must fit.
+  for (; *p >= '0' && *p <= '9'; ++p) process = process * 10 + (*p - '0');
+  // The text must fit the field, leading zeros too; a number that fits is
+  // far below what would wrap, and a longer one is refused whatever it made.
   const auto digits = static_cast<std::size_t>(p - space - 1);
   if (digits == 0 || digits >= sizeof h->pid || *p != '\n' || process > 0xFFFFFFFFu) {
     return Seen::kUnknown;
