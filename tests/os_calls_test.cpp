@@ -160,9 +160,7 @@ TEST_F(OsCalls, TheFileSystemsNameFitsABufferJustLargeEnough) {
   const std::string without_descriptors = InChild(
       [] {},
       [] {
-        PutFile("plain", "x");
-        os::Info info;
-        os::Stat("plain/below", &info, os::Role::kStudents);
+        LeaveAnotherError();
         const int lowest = open("/dev/null", O_RDONLY);
         close(lowest);
         const rlimit limit{static_cast<rlim_t>(lowest), static_cast<rlim_t>(lowest)};
