@@ -299,10 +299,14 @@ TEST_F(Journal, AJournalTheStartCannotCompleteIsSaidToWait) {
     std::function<void()> make;
     const char* fail;  // an injected fault, or null
     bool said;
+    long nth = 1;  // which of the calls `fail` names fails
   } const cases[] = {
       {"no students file", [] {}, nullptr, false},
       {"a file that fails to open", [] { PutFile(kTxt, kOldStudents); }, "open students", true},
       {"a directory at the name", [] { std::filesystem::create_directory(kTxt); }, nullptr, true},
+      // Not the look for a journal, the look at what has its name.
+      {"a journal that cannot be looked at", [] { PutFile(kTxt, kOldStudents); }, "stat journal",
+       true, 2},
   };
   for (const Case& c : cases) {
     c.make();
@@ -310,7 +314,7 @@ TEST_F(Journal, AJournalTheStartCannotCompleteIsSaidToWait) {
     std::string out;
     {
       InjectFaults fault;
-      if (c.fail != nullptr) fault.Fail(c.fail);
+      if (c.fail != nullptr) fault.Fail(c.fail, c.nth);
       out = RunSession("0");
     }
     EXPECT_EQ(CountOf(out, waits), c.said ? 1u : 0u) << c.what << Utf8(out);
@@ -318,6 +322,28 @@ TEST_F(Journal, AJournalTheStartCannotCompleteIsSaidToWait) {
     std::filesystem::remove_all(kTxt);
     std::filesystem::remove(kJournal);
   }
+}
+
+// A load that cannot look at the journal beside the file cannot tell
+// whether an append was left unfinished: it says the journal waits, and
+// loads the file as it stands, the journal kept for a later session.
+TEST_F(Journal, ALoadThatCannotLookAtTheJournalSaysItWaits) {
+  const std::string journal = CommittedJournal(kOldStudents, TypedList(3));
+  PutFile(kTxt, kOldStudents);
+  PutFile(kJournal, journal);
+  std::string out;
+  {
+    InjectFaults fault;
+    fault.Fail("stat journal", 1);  // the start's look
+    fault.Fail("stat journal", 2);  // the load's, after its look for one
+    out = RunSession("1 4 2 0");
+  }
+  EXPECT_EQ(CountOf(out, Gbk("无法完成上次中断的追加，Student_information.txt-journal留待下次\n")),
+            1u)
+      << Utf8(out);
+  EXPECT_EQ(LastPrint(out), kOldStudents);
+  EXPECT_TRUE(GetFile(kJournal) == journal);
+  EXPECT_EQ(GetFile(kTxt), kOldStudents);
 }
 
 // A journal of the format before it (its magic word, the file's old length,

@@ -43,7 +43,7 @@ enum class Settled {
   kLeft,       // a journal stays, after one line that says why
   kSpent,      // a journal whose append the file holds whole stays, as it cannot be removed;
                // said once a session (Console::told)
-  kUnseen,     // the journal's name could not be looked at; nothing said
+  kUnseen,     // the journal's name could not be looked at; nothing said yet
 };
 
 // Writes the line saying that the append the journal at `journal` records

@@ -189,8 +189,13 @@ bool OpenStudents::Settle(Use use) {
       return reading;
     case Settled::kUnseen:
       // Whether an append was left unfinished cannot be told: a reading
-      // goes on, a change does not.
-      if (!reading) SayNotOpened(use, Refused::kFailed);
+      // goes on, saying the journal waits, as the file may hold a part of
+      // the append; a change does not.
+      if (reading) {
+        SayUnfinished(io_, journal_.c_str());
+      } else {
+        SayNotOpened(use, Refused::kFailed);
+      }
       return reading;
     case Settled::kLeft:
       return reading;
